@@ -1,0 +1,25 @@
+// Where the program's own files live on this machine.
+#include "framework/AppPaths.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+namespace AppPaths {
+
+QString UserDataFolder() {
+    QString folder = qEnvironmentVariable("QUORVEX_DATA_DIR");
+    if (folder.isEmpty())
+        folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Quorvex";
+    QDir().mkpath(folder);
+    return folder;
+}
+
+QString UserTempFolder() {
+    return QDir::tempPath();
+}
+
+QString ErrorLogFile() {
+    return UserDataFolder() + "/Quorvxp.TXT";
+}
+
+} // namespace AppPaths

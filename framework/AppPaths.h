@@ -1,0 +1,15 @@
+// The places on this machine where the program keeps files of its own. Each fixed folder or file name
+// of the program is named here, once.
+#pragma once
+
+#include <QString>
+
+namespace AppPaths {
+// The per-user data folder (created when first asked for). QUORVEX_DATA_DIR in the environment
+// overrides it, which tests and the demo use to keep their files apart.
+QString UserDataFolder();
+// The per-user temporary folder.
+QString UserTempFolder();
+// The firmware update's error log, "Quorvxp.TXT", in the per-user data folder.
+QString ErrorLogFile();
+} // namespace AppPaths
