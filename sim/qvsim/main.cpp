@@ -1,5 +1,6 @@
 // qvsim: the simulated instrument as a program, for the demo and for trying Quorvex by hand.
 #include "sim/core/RolpServer.h"
+#include "sim/core/SimPersonalities.h"
 
 #include <QString>
 
@@ -20,7 +21,7 @@ void OnSignal(int) {
 }
 
 void PrintHelp(std::FILE* out) {
-    std::fputs("Usage: qvsim [--bind ADDR] [--transcript FILE]\n"
+    std::fputs("Usage: qvsim [--bind ADDR] [--transcript FILE] [--personality NAME]\n"
                "\n"
                "A simulated oscilloscope that answers remote commands over ROLP on TCP port 1861.\n"
                "It runs until it is stopped (Ctrl+C, or SIGTERM).\n"
@@ -29,7 +30,12 @@ void PrintHelp(std::FILE* out) {
                "                     works, so several simulators can run side by side\n"
                "  --transcript FILE  write every message received to FILE, one JSON object a line:\n"
                "                     {\"flags\":129,\"seq\":1,\"length\":5,\"payload\":\"*IDN?\"}\n"
-               "  --help             this text\n"
+               "  --personality NAME who the instrument says it is and how it answers identification;\n"
+               "                     without it, a classic oscilloscope with header mode OFF:\n",
+               out);
+    for (const SimPersonality& p : SimPersonalities())
+        std::fprintf(out, "                       %-12s %s\n", p.name, p.description);
+    std::fputs("  --help             this text\n"
                "\n"
                "In Quorvex, add a network device with the address given to --bind.\n",
                out);
@@ -40,13 +46,16 @@ void PrintHelp(std::FILE* out) {
 int main(int argc, char** argv) {
     QString address = QStringLiteral("127.0.0.1");
     QString transcriptPath;
+    QString personality;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         if (!std::strcmp(arg, "--help") || !std::strcmp(arg, "-h")) {
             PrintHelp(stdout);
             return 0;
         }
-        if ((!std::strcmp(arg, "--bind") || !std::strcmp(arg, "--transcript")) && i + 1 >= argc) {
+        if ((!std::strcmp(arg, "--bind") || !std::strcmp(arg, "--transcript") ||
+             !std::strcmp(arg, "--personality")) &&
+            i + 1 >= argc) {
             std::fprintf(stderr, "qvsim: %s needs a value\n", arg);
             return 2;
         }
@@ -54,6 +63,8 @@ int main(int argc, char** argv) {
             address = QString::fromLocal8Bit(argv[++i]);
         } else if (!std::strcmp(arg, "--transcript")) {
             transcriptPath = QString::fromLocal8Bit(argv[++i]);
+        } else if (!std::strcmp(arg, "--personality")) {
+            personality = QString::fromLocal8Bit(argv[++i]);
         } else {
             std::fprintf(stderr, "qvsim: unknown argument '%s'\n\n", arg);
             PrintHelp(stderr);
@@ -62,6 +73,15 @@ int main(int argc, char** argv) {
     }
 
     SimInstrument instrument;
+    if (!personality.isEmpty()) {
+        bool known = false;
+        instrument.Update([&](SimState& s) { known = ApplySimPersonality(personality, s); });
+        if (!known) {
+            std::fprintf(stderr, "qvsim: unknown personality '%s'\n\n", qPrintable(personality));
+            PrintHelp(stderr);
+            return 2;
+        }
+    }
     SimTranscript transcript;
     if (!transcriptPath.isEmpty() && !transcript.WriteTo(transcriptPath)) {
         std::fprintf(stderr, "qvsim: cannot write the transcript file '%s'\n", qPrintable(transcriptPath));

@@ -2,6 +2,8 @@
 // for it, the older identification queries, the failures and the trace regions.
 #include "ScriptedDevice.h"
 
+#include "TestText.h"
+
 #include "comm/Device.h"
 #include "framework/Clock.h"
 
@@ -119,7 +121,7 @@ TEST_F(IdentifyScripted, ClassicInstrument) {
     d.ModelFamily = FAMILY_UNKNOWN;
     ScriptMaker(d, kClassicIdn, kClassicPrivate);
     d.Identify(0, 1.0f, 0);
-    EXPECT_EQ(d.Transcript, kClassicCommands);
+    EXPECT_EQ(Text(d.Transcript), Text(kClassicCommands));
     EXPECT_EQ(d.Options, QStringLiteral("MC0,FD0"));
     EXPECT_EQ(d.FirmwareVersion, QStringLiteral("9.2.0"));
     EXPECT_EQ(d.FirmwareVersionNumber, 90200);
@@ -160,7 +162,7 @@ TEST_F(IdentifyScripted, StaleQuillonFamilyIsQueriedAsClassic) {
     d.ModelFamily = FAMILY_QUILLON;
     ScriptMaker(d, kClassicIdn, kClassicPrivate, "*OPT MC0,KTRZ\n");
     d.Identify(0, 1.0f, 0);
-    EXPECT_EQ(d.Transcript, kClassicCommands);
+    EXPECT_EQ(Text(d.Transcript), Text(kClassicCommands));
     EXPECT_EQ(d.Options, QStringLiteral("MC0,KTRZ"));
     EXPECT_EQ(d.IsColorScope, 1);
     EXPECT_EQ(d.ModelFamily, FAMILY_CLASSIC);
@@ -207,7 +209,7 @@ TEST_F(IdentifyScripted, KivoInstrument) {
         "VBS? 'return = app.Utility.Remote.HostName'",
         "*STB?",
     };
-    EXPECT_EQ(d.Transcript, expected);
+    EXPECT_EQ(Text(d.Transcript), Text(expected));
     EXPECT_EQ(d.Model, QStringLiteral("BR620"));
     EXPECT_EQ(d.ModelFamily, FAMILY_KIVO);
     EXPECT_EQ(d.InstrumentFamily, QStringLiteral("scope\n"));
@@ -248,7 +250,7 @@ TEST_F(IdentifyScripted, QuillonIsSentNothingAfterIdn) {
         ScriptedDevice d;
         ScriptMaker(d, c.idn, "x\n");
         d.Identify(0, 1.0f, 0);
-        EXPECT_EQ(d.Transcript, (QStringList{"<clear 0>", "*IDN?"}));
+        EXPECT_EQ(Text(d.Transcript), Text({"<clear 0>", "*IDN?"}));
         EXPECT_EQ(d.ModelFamily, FAMILY_QUILLON);
         EXPECT_EQ(d.NbChannels, c.channels);
         EXPECT_EQ(d.Channels, c.channels);
@@ -281,7 +283,7 @@ TEST_F(IdentifyScripted, OtherInstrumentsAreAliveWithoutTest) {
         d.ModelFamily = FAMILY_KIVO; // kept as it was: these replies decide no family
         ScriptMaker(d, c.idn, "x\n");
         d.Identify(0, 1.0f, 0);
-        EXPECT_EQ(d.Transcript, (QStringList{"<clear 0>", "*IDN?", "*STB?"}));
+        EXPECT_EQ(Text(d.Transcript), Text({"<clear 0>", "*IDN?", "*STB?"}));
         EXPECT_EQ(d.Model, QLatin1String(c.model));
         EXPECT_EQ(d.Alive, 1);
         EXPECT_EQ(d.CanTest, c.canTest);
@@ -325,7 +327,7 @@ TEST_F(IdentifyScripted, OlderIdentificationQueries) {
         if (c.failing)
             d.FailWrite(c.failing);
         d.Identify(0, 1.0f, 0);
-        EXPECT_EQ(d.Transcript, QStringList({"<clear 0>", "*IDN?"}) + c.commands);
+        EXPECT_EQ(Text(d.Transcript), Text(QStringList({"<clear 0>", "*IDN?"}) + c.commands));
         EXPECT_EQ(d.Model, QLatin1String(c.model));
         EXPECT_EQ(d.Alive, c.alive);
         EXPECT_EQ(d.CanTest, 0);
@@ -341,7 +343,7 @@ TEST_F(IdentifyScripted, OlderIdentificationQueries) {
     skip.Reply("*IDN?", "AB\n");
     skip.Reply("ID?", "SCOPE7");
     skip.Identify(0, 1.0f, 1);
-    EXPECT_EQ(skip.Transcript, (QStringList{"<clear 0>", "*IDN?"}));
+    EXPECT_EQ(Text(skip.Transcript), Text({"<clear 0>", "*IDN?"}));
     EXPECT_TRUE(skip.Model.isEmpty());
     EXPECT_EQ(skip.Alive, 0);
 
@@ -350,7 +352,7 @@ TEST_F(IdentifyScripted, OlderIdentificationQueries) {
     six.EmptyReadSucceeds = true;
     six.Reply("*IDN?", "ABCDEF\n");
     six.Identify(0, 1.0f, 0);
-    EXPECT_EQ(six.Transcript, (QStringList{"<clear 0>", "*IDN?"}));
+    EXPECT_EQ(Text(six.Transcript), Text({"<clear 0>", "*IDN?"}));
     EXPECT_EQ(six.Model, QStringLiteral("Unknown"));
     EXPECT_EQ(six.Alive, 1);
 }
@@ -390,7 +392,7 @@ TEST_F(IdentifyScripted, FailuresClearIdentityAndRestoreTimeout) {
         else
             d.FailRead(c.command);
         d.Identify(0, 2.5f, 0);
-        EXPECT_EQ(d.Transcript.mid(d.Transcript.size() - c.tail.size()), c.tail);
+        EXPECT_EQ(Text(d.Transcript.mid(d.Transcript.size() - c.tail.size())), Text(c.tail));
         EXPECT_TRUE(d.Model.isEmpty());
         EXPECT_TRUE(d.SerialNumber.isEmpty());
         EXPECT_TRUE(d.HostName.isEmpty());
@@ -528,7 +530,7 @@ TEST_F(IdentifyScripted, TraceRegions) {
         "exit CDevice::Identify:Check*ID?",
         "exit CDevice::Identify",
     };
-    EXPECT_EQ(events, expected);
+    EXPECT_EQ(Text(events), Text(expected));
 }
 
 } // namespace
