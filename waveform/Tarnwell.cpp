@@ -20,13 +20,17 @@ constexpr int kHeaderLength = 11;
 const char kInvalidHeader[] = "Invalid waveform header";
 const char kCannotCreate[] = "Cannot create ASCII waveform file";
 
-int HexValue(unsigned char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
+// The value of each upper-case hexadecimal digit, -1 for every other character.
+struct HexDigits {
+    signed char value[256];
+    constexpr HexDigits() : value() {
+        for (int c = 0; c < 256; ++c)
+            value[c] = c >= '0' && c <= '9'   ? static_cast<signed char>(c - '0')
+                       : c >= 'A' && c <= 'F' ? static_cast<signed char>(c - 'A' + 10)
+                                              : -1;
+    }
+};
+constexpr HexDigits kHex;
 
 // Decodes hexadecimal text (two upper-case digits a byte, high half first) in place; a line ending
 // behind the text is no part of it. The number of bytes, or -1 when the text is not hexadecimal.
@@ -35,12 +39,14 @@ qsizetype DecodeHexInPlace(unsigned char* data, qsizetype length) {
         --length;
     if (length % 2 != 0)
         return -1;
+    int bad = 0;
     for (qsizetype i = 0; i < length; i += 2) {
-        const int high = HexValue(data[i]), low = HexValue(data[i + 1]);
-        if (high < 0 || low < 0)
-            return -1;
-        data[i / 2] = static_cast<unsigned char>(high << 4 | low);
+        const int high = kHex.value[data[i]], low = kHex.value[data[i + 1]];
+        bad |= high | low; // negative once any character is no digit; checked once at the end
+        data[i / 2] = static_cast<unsigned char>((high & 0xF) << 4 | (low & 0xF));
     }
+    if (bad < 0)
+        return -1;
     return length / 2;
 }
 
