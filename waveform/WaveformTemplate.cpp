@@ -174,21 +174,19 @@ int64_t VariableReach(const TemplateVariable& v, int dataType) {
     return TemplateTypeWidth(v.type == kTypeData ? dataType : v.type);
 }
 
-const ArrayRow* FindArrayRow(const char* name) {
+template <typename Row, size_t N> const Row* FindRow(const Row (&table)[N], const char* name) {
     if (!name || !*name)
-        return nullptr;
-    for (const ArrayRow& row : g_arrayTable)
+        return nullptr; // emptied rows never match
+    for (const Row& row : table)
         if (row.name[0] && std::strcmp(row.name, name) == 0)
             return &row;
     return nullptr;
 }
+const ArrayRow* FindArrayRow(const char* name) {
+    return FindRow(g_arrayTable, name);
+}
 const BlockRow* FindBlockRow(const char* name) {
-    if (!name || !*name)
-        return nullptr;
-    for (const BlockRow& row : g_blockTable)
-        if (row.name[0] && std::strcmp(row.name, name) == 0)
-            return &row;
-    return nullptr;
+    return FindRow(g_blockTable, name);
 }
 
 QString At(int line, const QString& what) {

@@ -121,6 +121,13 @@ std::string Field(const std::string& label, const std::string& value) {
     return s + ": " + v;
 }
 
+// A template text and what its reading or check must say about it.
+struct TemplateCase {
+    const char* what;
+    std::string text;
+    const char* reason;
+};
+
 TEST(WaveformTemplate, OurTemplateDeclaresWhatTheProgramReads) {
     QString error;
     TemplatePtr t(ReadWaveformTemplateFile(InstalledTemplatePath(), &error));
@@ -254,11 +261,7 @@ OTHER: STRUCT
 
 TEST(WaveformTemplate, BrokenTemplatesAreRefusedWithAReason) {
     const std::string good = kMiniTemplate;
-    const struct {
-        const char* what;
-        std::string text;
-        const char* reason;
-    } cases[] = {
+    const TemplateCase cases[] = {
         {"no '/' line", "MINI_1:\n3 22 2\n", "no line begins with '/'"},
         {"nothing after the name", "/\nMINI_1:\n", "counts line is missing"},
         {"counts not numbers", Replaced(good, "3 22 2", "three 22 2"), "three numbers"},
@@ -297,11 +300,7 @@ TEST(WaveformTemplate, BrokenTemplatesAreRefusedWithAReason) {
 
 TEST(WaveformTemplate, TemplatesLackingWhatTheDecoderReadsFailTheCheck) {
     const std::string good = kMiniTemplate;
-    const struct {
-        const char* what;
-        std::string text;
-        const char* reason;
-    } cases[] = {
+    const TemplateCase cases[] = {
         {"no WAVEDESC", Replaced(good, "WAVEDESC: BLOCK", "WAVEDESK: BLOCK"), "no block WAVEDESC"},
         {"WAVEDESC as an array", Replaced(good, "WAVEDESC: BLOCK", "WAVEDESC: ARRAY"), "no block WAVEDESC"},
         {"no COMM_ORDER", Replaced(good, "COMM_ORDER: word", "COMM_ORDEX: word"), "no field COMM_ORDER"},
