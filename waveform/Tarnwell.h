@@ -17,7 +17,8 @@
 #include <functional>
 
 // A long operation's progress report (done, total); a nonzero answer asks it to stop.
-using ProgressCallback = int (*)(int done, int total);
+// The same alias as the device interface's, so both headers can be included together.
+using ProgressCallback = std::function<int(int done, int total)>;
 
 // The name of the template file the decoder's callers find beside the program.
 inline constexpr char kWaveformTemplateFileName[] = "R8xx.tpl";

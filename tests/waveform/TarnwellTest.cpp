@@ -313,10 +313,11 @@ TEST_F(TarnwellTest, ASuccessfulLoadEmptiesTheProgressSlot) {
     QByteArray bad = "#8";
     Tarnwell decoder;
     EXPECT_FALSE(decoder.LoadWaveform(bad, InstalledTemplatePath(), FALSE, TRUE));
-    EXPECT_EQ(Tarnwell::GetProgressCallback(), &CountingCallback);
+    ASSERT_TRUE(Tarnwell::GetProgressCallback());
+    EXPECT_EQ(*Tarnwell::GetProgressCallback().target<int (*)(int, int)>(), &CountingCallback);
     QByteArray input = block;
     EXPECT_TRUE(decoder.LoadWaveform(input, InstalledTemplatePath(), FALSE, TRUE));
-    EXPECT_EQ(Tarnwell::GetProgressCallback(), nullptr);
+    EXPECT_FALSE(Tarnwell::GetProgressCallback());
 }
 
 TEST_F(TarnwellTest, DescriptorText) {
