@@ -307,40 +307,28 @@ int CDevice::QueryMathNames() {
     return standard == "1" || standard == "$$OP_PRE 1" || standard == "$$OP_PRESENT 1" ? 1 : 0;
 }
 
-CSavedHeaderMode::CSavedHeaderMode(CDevice* device) : m_device(device), m_saved(false) {
+CSavedSetting::CSavedSetting(CDevice* device, Step save, Step restore, QStringList CDevice::*stack)
+    : m_device(device), m_restore(restore) {
     if (!m_device)
         return;
-    const qsizetype depth = m_device->m_HeaderModes.size();
-    m_device->PushHeaderMode();
-    m_saved = m_device->m_HeaderModes.size() > depth;
+    const qsizetype depth = (m_device->*stack).size();
+    (m_device->*save)();
+    m_saved = (m_device->*stack).size() > depth;
 }
 
-CSavedHeaderMode::~CSavedHeaderMode() {
+CSavedSetting::~CSavedSetting() {
     Restore();
 }
 
-void CSavedHeaderMode::Restore() {
+void CSavedSetting::Restore() {
     if (!m_saved)
         return;
     m_saved = false;
-    m_device->PopHeaderMode();
+    (m_device->*m_restore)();
 }
 
-CSavedByteOrder::CSavedByteOrder(CDevice* device) : m_device(device), m_saved(false) {
-    if (!m_device)
-        return;
-    const qsizetype depth = m_device->m_ByteOrders.size();
-    m_device->PushByteOrder();
-    m_saved = m_device->m_ByteOrders.size() > depth;
-}
+CSavedHeaderMode::CSavedHeaderMode(CDevice* device)
+    : CSavedSetting(device, &CDevice::PushHeaderMode, &CDevice::PopHeaderMode, &CDevice::m_HeaderModes) {}
 
-CSavedByteOrder::~CSavedByteOrder() {
-    Restore();
-}
-
-void CSavedByteOrder::Restore() {
-    if (!m_saved)
-        return;
-    m_saved = false;
-    m_device->PopByteOrder();
-}
+CSavedByteOrder::CSavedByteOrder(CDevice* device)
+    : CSavedSetting(device, &CDevice::PushByteOrder, &CDevice::PopByteOrder, &CDevice::m_ByteOrders) {}
