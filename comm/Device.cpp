@@ -32,6 +32,15 @@ QByteArray TrimTrailingSpace(QByteArray text) {
     return text;
 }
 
+// Takes the top entry of a save stack and sends "<keyword> <entry>", unless the save found nothing.
+void RestoreSaved(CDevice* device, QStringList& stack, const char* keyword) {
+    if (stack.isEmpty())
+        return;
+    const QString saved = stack.takeLast();
+    if (!saved.isEmpty())
+        device->WriteString("%s %s", keyword, saved.toLatin1().constData());
+}
+
 // The number of two-character names in a list like "C1,C2,C3,C4".
 int CountOfNames(const QByteArray& reply) {
     return (static_cast<int>(reply.size()) + 1) / 3;
@@ -202,11 +211,8 @@ void CDevice::PushHeaderMode() {
 }
 
 void CDevice::PopHeaderMode() {
-    if (ModelFamily == FAMILY_QUILLON || m_HeaderModes.isEmpty())
-        return;
-    const QString mode = m_HeaderModes.takeLast();
-    if (!mode.isEmpty())
-        WriteString("CHDR %s", mode.toLatin1().constData());
+    if (ModelFamily != FAMILY_QUILLON)
+        RestoreSaved(this, m_HeaderModes, "CHDR");
 }
 
 void CDevice::PushByteOrder() {
@@ -222,11 +228,8 @@ void CDevice::PushByteOrder() {
 }
 
 void CDevice::PopByteOrder() {
-    if (ModelFamily == FAMILY_QUILLON || m_ByteOrders.isEmpty())
-        return;
-    const QString order = m_ByteOrders.takeLast();
-    if (!order.isEmpty())
-        WriteString("CORD %s", order.toLatin1().constData());
+    if (ModelFamily != FAMILY_QUILLON)
+        RestoreSaved(this, m_ByteOrders, "CORD");
 }
 
 bool CDevice::RefreshOptions() {

@@ -77,7 +77,13 @@ struct MathNamePair {
 // result is cut to its first DEVICE_FORMAT_BUFFER characters.
 constexpr int DEVICE_FORMAT_BUFFER = 8192;
 
+// printf format checking of the formatted writes: a command text passed as the format is a compile
+// error unless it is a literal.
+#if defined(__GNUC__)
 #define QV_PRINTF_FORMAT(fmt, args) __attribute__((format(printf, fmt, args)))
+#else
+#define QV_PRINTF_FORMAT(fmt, args)
+#endif
 
 class CDevice {
 public:
