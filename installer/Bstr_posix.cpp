@@ -62,7 +62,8 @@ void SysFreeString(BSTR text) {
 unsigned SysStringLen(BSTR text) {
     if (!text)
         return 0;
-    const auto* header = reinterpret_cast<const Header*>(reinterpret_cast<const char*>(text) - sizeof(Header));
+    const auto* header =
+        reinterpret_cast<const Header*>(reinterpret_cast<const char*>(text) - sizeof(Header));
     return header->bytes / sizeof(OLECHAR);
 }
 

@@ -60,8 +60,8 @@ DWORD DeviceTree::Load(const std::string& path) {
             if (tree) {
                 if (EqualsNoCase(key, "FailEnumAt")) {
                     DWORD index = 0;
-                    if (fields.size() != 2 || !ParseNumber(fields[0], index) || !ParseNumber(fields[1], number) ||
-                        index > 0x7FFFFFFF)
+                    if (fields.size() != 2 || !ParseNumber(fields[0], index) ||
+                        !ParseNumber(fields[1], number) || index > 0x7FFFFFFF)
                         return ERROR_INVALID_DATA;
                     failEnumIndex = int(index);
                     failEnumCode = number;

@@ -70,7 +70,8 @@ void CDriverInstaller::AddDeviceToRemove(const std::string& hardwareId) {
 }
 
 void CDriverInstaller::SetCleanInfParameters(const std::string& deviceId, const std::string& className,
-                                             const std::string& sectionName, const std::string& infFileFilter) {
+                                             const std::string& sectionName,
+                                             const std::string& infFileFilter) {
     m_deviceId = deviceId;
     m_className = className;
     m_sectionName = sectionName;

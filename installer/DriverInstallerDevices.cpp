@@ -57,8 +57,9 @@ BOOL CDriverInstaller::RemoveDevices(BOOL& needsReboot) {
         std::vector<unsigned char> buffer;
         DWORD size = 0;
         bool noIds = false;
-        while (!set->GetDeviceRegistryProperty(device, SPDRP_HARDWAREID, buffer.empty() ? nullptr : buffer.data(),
-                                               DWORD(buffer.size()), &size)) {
+        while (!set->GetDeviceRegistryProperty(device, SPDRP_HARDWAREID,
+                                               buffer.empty() ? nullptr : buffer.data(), DWORD(buffer.size()),
+                                               &size)) {
             const DWORD error = m_platform.LastError();
             if (error == ERROR_INVALID_DATA) {
                 noIds = true;

@@ -113,7 +113,8 @@ BOOL CDriverInstaller::DeleteFileWithRetry(const std::string& path) {
         if (m_platform.SetAttributes(path, FILE_ATTRIBUTE_NORMAL)) {
             // The system may take a moment before the cleared attribute shows.
             for (int attempt = 1;
-                 attempt <= kAttributeTries && m_platform.Attributes(path) != FILE_ATTRIBUTE_NORMAL; ++attempt) {
+                 attempt <= kAttributeTries && m_platform.Attributes(path) != FILE_ATTRIBUTE_NORMAL;
+                 ++attempt) {
                 Log("File not deleted: sleep %d mSec (Try loop %d)\n", int(kAttributeWaitMs), attempt);
                 m_platform.Sleep(kAttributeWaitMs);
             }
@@ -146,7 +147,8 @@ BOOL CDriverInstaller::CopyNewINFFilesToWindowsDirectory(const std::string& sour
     BOOL result = TRUE;
     int copied = 0;
     std::string name;
-    std::unique_ptr<FileSearch> search = m_platform.FindFirstFile(sourceFolder + kPathSeparator + "*.inf", name);
+    std::unique_ptr<FileSearch> search =
+        m_platform.FindFirstFile(sourceFolder + kPathSeparator + "*.inf", name);
     if (search) {
         do {
             const std::string source = sourceFolder + kPathSeparator + name;
@@ -214,7 +216,8 @@ BOOL CDriverInstaller::CopyFilesByPattern(const std::string& sourceFolder, const
     BOOL result = TRUE;
     int copied = 0;
     std::string name;
-    std::unique_ptr<FileSearch> search = m_platform.FindFirstFile(sourceFolder + kPathSeparator + pattern, name);
+    std::unique_ptr<FileSearch> search =
+        m_platform.FindFirstFile(sourceFolder + kPathSeparator + pattern, name);
     if (search) {
         do {
             const std::string source = sourceFolder + kPathSeparator + name;

@@ -68,8 +68,8 @@ public:
     // The property's bytes (the hardware ids: a multi-string). requiredSize receives the size needed;
     // FALSE with ERROR_INSUFFICIENT_BUFFER when size is too small, ERROR_INVALID_DATA when the device
     // has no such property.
-    virtual BOOL GetDeviceRegistryProperty(const DeviceInfoData& device, DWORD property, unsigned char* buffer,
-                                           DWORD size, DWORD* requiredSize) = 0;
+    virtual BOOL GetDeviceRegistryProperty(const DeviceInfoData& device, DWORD property,
+                                           unsigned char* buffer, DWORD size, DWORD* requiredSize) = 0;
     virtual BOOL SetClassInstallParams(const DeviceInfoData& device, const PropChangeParams& params) = 0;
     virtual BOOL CallClassInstaller(DWORD installFunction, const DeviceInfoData& device) = 0;
     // The device's install flags (DI_NEEDRESTART, DI_NEEDREBOOT, ...).

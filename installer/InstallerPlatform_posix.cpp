@@ -36,7 +36,8 @@ bool WildcardMatch(const char* mask, const char* name) {
             starName = name;
             continue;
         }
-        if (*mask && (*mask == '?' || std::tolower((unsigned char)*mask) == std::tolower((unsigned char)*name))) {
+        if (*mask &&
+            (*mask == '?' || std::tolower((unsigned char)*mask) == std::tolower((unsigned char)*name))) {
             ++mask;
             ++name;
             continue;
@@ -130,7 +131,8 @@ private:
 
 class PosixInfFile : public InfFile {
 public:
-    PosixInfFile(PosixInstallerPlatform& platform, InfDocument doc) : m_platform(platform), m_doc(std::move(doc)) {}
+    PosixInfFile(PosixInstallerPlatform& platform, InfDocument doc)
+        : m_platform(platform), m_doc(std::move(doc)) {}
     BOOL FindFirstLine(const std::string& section, InfContext& context) override {
         const int s = m_doc.FindSection(section);
         if (m_doc.LineCount(s) == 0)
@@ -395,13 +397,13 @@ BOOL PosixInstallerPlatform::SetCurrentFolder(const std::string& folder) {
 
 std::tm PosixInstallerPlatform::LocalTime() {
     const time_t now = ::time(nullptr);
-    std::tm tm {};
+    std::tm tm{};
     ::localtime_r(&now, &tm);
     return tm;
 }
 
 void PosixInstallerPlatform::Sleep(DWORD ms) {
-    timespec ts {time_t(ms / 1000), long(ms % 1000) * 1000000L};
+    timespec ts{time_t(ms / 1000), long(ms % 1000) * 1000000L};
     while (::nanosleep(&ts, &ts) != 0 && errno == EINTR) {
     }
 }
@@ -423,9 +425,11 @@ FILE* PosixInstallerPlatform::OpenAppend(const std::string& path) {
     return file;
 }
 
-std::unique_ptr<FileSearch> PosixInstallerPlatform::FindFirstFile(const std::string& pattern, std::string& name) {
+std::unique_ptr<FileSearch> PosixInstallerPlatform::FindFirstFile(const std::string& pattern,
+                                                                  std::string& name) {
     const size_t slash = pattern.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : pattern.substr(0, slash));
+    const std::string folder =
+        slash == std::string::npos ? "." : (slash == 0 ? "/" : pattern.substr(0, slash));
     const std::string mask = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
     if (folder.find_first_of("*?") != std::string::npos) {
         Fail(ERROR_INVALID_NAME);
@@ -496,7 +500,8 @@ DWORD PosixInstallerPlatform::Attributes(const std::string& path) {
     return attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
 }
 
-BOOL PosixInstallerPlatform::CopyFileTo(const std::string& source, const std::string& target, BOOL failIfExists) {
+BOOL PosixInstallerPlatform::CopyFileTo(const std::string& source, const std::string& target,
+                                        BOOL failIfExists) {
     const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
         return FailFromErrno(errno, source);
@@ -588,8 +593,8 @@ bool IsWin4Signature(const InfDocument& doc) {
 
 } // namespace
 
-std::unique_ptr<InfFile> PosixInstallerPlatform::OpenInfFile(const std::string& path, const std::string& className,
-                                                             DWORD style) {
+std::unique_ptr<InfFile> PosixInstallerPlatform::OpenInfFile(const std::string& path,
+                                                             const std::string& className, DWORD style) {
     std::string bytes;
     int error = 0;
     if (!ReadWholeFile(path, bytes, error)) {

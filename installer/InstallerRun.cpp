@@ -33,8 +33,9 @@ CBstrString GetSwitchArgument(const CBstrString& commandLine, const CBstrString&
 }
 
 BOOL IsValidDeviceName(const CBstrString& text) {
-    return text.Length() >= 20 && text.Contains(OLESTR("\\"), TRUE) && text.Contains(OLESTR("&"), TRUE) ? TRUE
-                                                                                                        : FALSE;
+    return text.Length() >= 20 && text.Contains(OLESTR("\\"), TRUE) && text.Contains(OLESTR("&"), TRUE)
+               ? TRUE
+               : FALSE;
 }
 
 std::string UsageText() {
@@ -54,8 +55,9 @@ std::string UsageText() {
     line("    4 Sub parameters: device name;classname;sectioname;inf filer.");
     line("    ex: " + cleanExample + "*.INF");
     line("");
-    line("/i  Install one or more INF,SYS,DLL files. (File(s) to install must be into the same directory than "
-         "this program).");
+    line(
+        "/i  Install one or more INF,SYS,DLL files. (File(s) to install must be into the same directory than "
+        "this program).");
     line("    SYS files are copied to %windir%\\system32\\drivers.");
     line("    DLL files are copied to %windir%\\system32.");
     line("    INF files are pre-installed to %windir%\\inf\\oemX.inf. (Not simply copied)");
@@ -84,8 +86,8 @@ std::string FormatLogTime(const std::tm& time) {
     const int day = time.tm_wday >= 0 && time.tm_wday < 7 ? time.tm_wday : 0;
     const int month = time.tm_mon >= 0 && time.tm_mon < 12 ? time.tm_mon : 0;
     char text[64];
-    std::snprintf(text, sizeof text, "%s %s %2d %02d:%02d:%02d %d\n", kDays[day], kMonths[month], time.tm_mday,
-                  time.tm_hour, time.tm_min, time.tm_sec, time.tm_year + 1900);
+    std::snprintf(text, sizeof text, "%s %s %2d %02d:%02d:%02d %d\n", kDays[day], kMonths[month],
+                  time.tm_mday, time.tm_hour, time.tm_min, time.tm_sec, time.tm_year + 1900);
     return text;
 }
 
@@ -101,8 +103,8 @@ int RunInstaller(const std::string& commandLine, InstallerPlatform& platform) {
         // Nothing can be logged: the debugger output is the only place left to say why.
         const std::string reason = platform.SystemMessage(error);
         char text[96];
-        std::snprintf(text, sizeof text, "Cannot open the log file %%WINDIR%%%cFennick.log (0x%x)\n", kPathSeparator,
-                      unsigned(error));
+        std::snprintf(text, sizeof text, "Cannot open the log file %%WINDIR%%%cFennick.log (0x%x)\n",
+                      kPathSeparator, unsigned(error));
         platform.DebugOutput(text + (reason.empty() ? std::string() : reason + "\n"));
         return int(error);
     }
@@ -157,8 +159,10 @@ int RunInstaller(const std::string& commandLine, InstallerPlatform& platform) {
             installer.Log("Error in GetCurrentDirectory. %#x\n", unsigned(platform.LastError()));
         } else {
             if (!installer.CopyNewINFFilesToWindowsDirectory(folder))
-                installer.Log("Error in CopyNewINFFilesToWindowsDirectory. %#x\n", unsigned(platform.LastError()));
-            const std::string system32 = installer.WindowsFolder() + kPathSeparator + "system32" + kPathSeparator;
+                installer.Log("Error in CopyNewINFFilesToWindowsDirectory. %#x\n",
+                              unsigned(platform.LastError()));
+            const std::string system32 =
+                installer.WindowsFolder() + kPathSeparator + "system32" + kPathSeparator;
             if (!installer.CopyFilesByPattern(folder, system32, "*.dll"))
                 installer.Log("Error in copy *.dll files to %s. %#x\n", system32.c_str(),
                               unsigned(platform.LastError()));

@@ -8,9 +8,9 @@
 #include <cstdint>
 
 #ifdef _WIN32
-#include <windows.h>
 #include <cfgmgr32.h>
 #include <setupapi.h>
+#include <windows.h>
 #else
 
 using BOOL = int;

@@ -28,16 +28,16 @@ TEST(BstrString, Find) {
         {"/R x", "/r", 0, FALSE, 0},
         {"/R x", "/r", 0, TRUE, -1},
         {"abcabc", "bc", 2, TRUE, 4},
-        {"abcabc", "bc", -5, TRUE, 1},      // a negative start counts as 0
-        {"abc", "", 2, TRUE, 2},            // an empty sub is found where the search starts ...
-        {"abc", "", 9, TRUE, 3},            // ... but never beyond the end
+        {"abcabc", "bc", -5, TRUE, 1}, // a negative start counts as 0
+        {"abc", "", 2, TRUE, 2},       // an empty sub is found where the search starts ...
+        {"abc", "", 9, TRUE, 3},       // ... but never beyond the end
         {"abc", "", -3, TRUE, 0},
-        {"abc", "bcd", 0, TRUE, -1},        // fewer characters left than the sub has
+        {"abc", "bcd", 0, TRUE, -1}, // fewer characters left than the sub has
         {"abc", "c", 3, TRUE, -1},
         {"abc", "abc", 0, TRUE, 0},
         {"", "a", 0, TRUE, -1},
         {nullptr, "a", 0, TRUE, -1},
-        {nullptr, "", 0, TRUE, -1},         // a null string finds nothing, not even the empty text
+        {nullptr, "", 0, TRUE, -1},               // a null string finds nothing, not even the empty text
         {"caf\xc3\x89", "\xc3\xa9", 0, FALSE, 3}, // case is ignored beyond ASCII as well
     };
     for (const auto& c : cases) {
@@ -57,9 +57,12 @@ TEST(BstrString, ReverseFind) {
         int start;
         int result;
     } cases[] = {
-        {"abcabc", "bc", 5, 4},  {"abcabc", "bc", 3, 1}, {"abcabc", "bc", 100, 4}, // start past the end clamps
-        {"abcabc", "bc", 0, -1}, {"abcabc", "ab", 0, 0}, {"ab", "abc", 5, -1},     // sub longer than text
-        {"abc", "", 1, 1},       {"abc", "", 7, 3},      {"abc", "", -4, 0},       // never a negative position
+        {"abcabc", "bc", 5, 4},   {"abcabc", "bc", 3, 1},
+        {"abcabc", "bc", 100, 4}, // start past the end clamps
+        {"abcabc", "bc", 0, -1},  {"abcabc", "ab", 0, 0},
+        {"ab", "abc", 5, -1}, // sub longer than text
+        {"abc", "", 1, 1},        {"abc", "", 7, 3},
+        {"abc", "", -4, 0}, // never a negative position
         {nullptr, "a", 3, -1},
     };
     for (const auto& c : cases)
@@ -75,7 +78,7 @@ TEST(BstrString, Mid) {
         int count;
         const char* result;
     } cases[] = {
-        {"abcdef", 2, 3, "cde"}, {"abcdef", 2, -1, ""},  {"abcdef", 2, 100, "cdef"}, {"abcdef", 9, 2, ""},
+        {"abcdef", 2, 3, "cde"}, {"abcdef", 2, -1, ""},      {"abcdef", 2, 100, "cdef"}, {"abcdef", 9, 2, ""},
         {"abcdef", -1, 3, ""},   {"abcdef", 0, 6, "abcdef"}, {nullptr, 0, 5, ""},
     };
     for (const auto& c : cases) {
@@ -128,13 +131,13 @@ TEST(BstrString, Replace) {
         {"a-b-c-d", "-", "+", 2, 2, "a+b+c-d"},
         {"a-b-c-d", "-", "+", -2, 2, "a-b+c+d"},
         {"a-b-c-d", "-", "+", -9, 3, "a+b+c+d"},
-        {"aaaa", "aa", "b", 0, 2, "bb"},   // forward matches do not overlap
-        {"aaa", "aa", "b", -1, 1, "ab"},   // backward from the end
+        {"aaaa", "aa", "b", 0, 2, "bb"},    // forward matches do not overlap
+        {"aaa", "aa", "b", -1, 1, "ab"},    // backward from the end
         {"aaaaa", "aa", "b", -2, 2, "abb"}, // each backward match ends before the previous one
-        {"abc", "b", "", 0, 1, "ac"},      // replaced by nothing
+        {"abc", "b", "", 0, 1, "ac"},       // replaced by nothing
         {"abc", "b", "xyz", 0, 1, "axyzc"},
-        {"abc", "", "<", 0, 1, "<abc"},    // an empty what inserts at the start ...
-        {"abc", "", ">", -1, 1, "abc>"},   // ... or, counting backwards, at the end
+        {"abc", "", "<", 0, 1, "<abc"},  // an empty what inserts at the start ...
+        {"abc", "", ">", -1, 1, "abc>"}, // ... or, counting backwards, at the end
         {"", "", "x", 0, 1, "x"},
         {"abc", "z", "y", 0, 0, "abc"},
     };
@@ -205,7 +208,8 @@ TEST(BstrString, AssignAndCopies) {
 }
 
 TEST(BstrString, NarrowConversionKeepsNonAsciiText) {
-    const std::string text = "Sub parameter n\xc2\xb0" "2 \xe2\x82\xac";
+    const std::string text = "Sub parameter n\xc2\xb0"
+                             "2 \xe2\x82\xac";
     const CBstrString wide = CBstrString::FromNarrow(text);
     EXPECT_EQ(wide.Length(), 19);
     EXPECT_EQ(wide.ToNarrow(), text);

@@ -19,16 +19,16 @@ TEST(InfReader, LineTexts) {
         std::vector<std::string> texts;
     } cases[] = {
         {"%Dev% = Install, USB\\VID_1234&PID_5678\n", {"Install,USB\\VID_1234&PID_5678"}},
-        {"Key=a ,  b  ,c\n", {"a,b,c"}},                     // blanks around fields go
-        {"a b  c\n", {"a b  c"}},                            // blanks inside a field stay
-        {"just, fields\n", {"just,fields"}},                 // a line without a key
-        {"k = \"x, y; z\" , w\n", {"x, y; z,w"}},            // quotes keep commas, semicolons and blanks
-        {"k = \"say \"\"hi\"\"\"\n", {"say \"hi\""}},        // a doubled quote is one
+        {"Key=a ,  b  ,c\n", {"a,b,c"}},              // blanks around fields go
+        {"a b  c\n", {"a b  c"}},                     // blanks inside a field stay
+        {"just, fields\n", {"just,fields"}},          // a line without a key
+        {"k = \"x, y; z\" , w\n", {"x, y; z,w"}},     // quotes keep commas, semicolons and blanks
+        {"k = \"say \"\"hi\"\"\"\n", {"say \"hi\""}}, // a doubled quote is one
         {"k = v ; a comment\n; a comment line\n", {"v"}},
-        {"k = a, \\\n   b\n", {"a,b"}},                      // a backslash at the end joins the next line
-        {"k = a\\b\n", {"a\\b"}},                            // elsewhere it is a backslash
+        {"k = a, \\\n   b\n", {"a,b"}},                       // a backslash at the end joins the next line
+        {"k = a\\b\n", {"a\\b"}},                             // elsewhere it is a backslash
         {"k = %Maker% %%%Unknown%\n", {"Velmar %%Unknown%"}}, // %% is a percent, unknown names stay
-        {"k = \"%Maker%\"\n", {"%Maker%"}},                  // no replacing inside quotes
+        {"k = \"%Maker%\"\n", {"%Maker%"}},                   // no replacing inside quotes
         {"k =\n", {""}},
         {"k = a,,b\n", {"a,,b"}},
         {"\r\n  \r\nk = crlf\r\n", {"crlf"}},
