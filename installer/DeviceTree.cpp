@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -33,12 +34,12 @@ std::string Hex(DWORD v) {
 
 DWORD DeviceTree::Load(const std::string& path) {
     *this = DeviceTree();
+    std::error_code error;
+    if (!std::filesystem::exists(path, error))
+        return error ? ERROR_ACCESS_DENIED : ERROR_SUCCESS;
     std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (errno == ENOENT)
-            return ERROR_SUCCESS;
+    if (!in)
         return ERROR_ACCESS_DENIED;
-    }
     std::stringstream bytes;
     bytes << in.rdbuf();
     InfDocument doc;

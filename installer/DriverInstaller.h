@@ -65,7 +65,7 @@ public:
 
 private:
     // One file of CopyFilesByPattern: TRUE when the target holds the new copy.
-    BOOL ReplaceFile(const std::string& source, const std::string& target);
+    BOOL ReplaceWithNewCopy(const std::string& source, const std::string& target);
 
     InstallerPlatform& m_platform;
     std::string m_deviceId;

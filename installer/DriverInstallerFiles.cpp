@@ -45,7 +45,7 @@ BOOL CDriverInstaller::CleanInf() {
     const std::string pattern = infFolder + kPathSeparator + m_infFileFilter;
     Log("Search path: %s\n", pattern.c_str());
     std::string name;
-    std::unique_ptr<FileSearch> search = m_platform.FindFirstFile(pattern, name);
+    std::unique_ptr<FileSearch> search = m_platform.FindFirst(pattern, name);
     if (search) {
         do {
             ++searched;
@@ -147,8 +147,7 @@ BOOL CDriverInstaller::CopyNewINFFilesToWindowsDirectory(const std::string& sour
     BOOL result = TRUE;
     int copied = 0;
     std::string name;
-    std::unique_ptr<FileSearch> search =
-        m_platform.FindFirstFile(sourceFolder + kPathSeparator + "*.inf", name);
+    std::unique_ptr<FileSearch> search = m_platform.FindFirst(sourceFolder + kPathSeparator + "*.inf", name);
     if (search) {
         do {
             const std::string source = sourceFolder + kPathSeparator + name;
@@ -174,7 +173,7 @@ BOOL CDriverInstaller::CopyNewINFFilesToWindowsDirectory(const std::string& sour
     return result;
 }
 
-BOOL CDriverInstaller::ReplaceFile(const std::string& source, const std::string& target) {
+BOOL CDriverInstaller::ReplaceWithNewCopy(const std::string& source, const std::string& target) {
     // The new copy is made complete beside the old one first, so that a copy that fails (an
     // unreadable source, a full disk) leaves the old file in place.
     const std::string pending = target + kPendingSuffix;
@@ -216,13 +215,12 @@ BOOL CDriverInstaller::CopyFilesByPattern(const std::string& sourceFolder, const
     BOOL result = TRUE;
     int copied = 0;
     std::string name;
-    std::unique_ptr<FileSearch> search =
-        m_platform.FindFirstFile(sourceFolder + kPathSeparator + pattern, name);
+    std::unique_ptr<FileSearch> search = m_platform.FindFirst(sourceFolder + kPathSeparator + pattern, name);
     if (search) {
         do {
             const std::string source = sourceFolder + kPathSeparator + name;
             const std::string target = targetFolder + name;
-            if (ReplaceFile(source, target)) {
+            if (ReplaceWithNewCopy(source, target)) {
                 ++copied;
                 Log("%s was copied to \n\t%s\n", source.c_str(), target.c_str());
             }

@@ -101,7 +101,7 @@ public:
 
     // Files. The search matches names without regard to case, '*' and '?' as wildcards; it fails
     // with ERROR_FILE_NOT_FOUND when nothing matches.
-    virtual std::unique_ptr<FileSearch> FindFirstFile(const std::string& pattern, std::string& name) = 0;
+    virtual std::unique_ptr<FileSearch> FindFirst(const std::string& pattern, std::string& name) = 0;
     virtual BOOL RemoveFile(const std::string& path) = 0;
     virtual BOOL SetAttributes(const std::string& path, DWORD attributes) = 0;
     // INVALID_FILE_ATTRIBUTES with the last error set when the file cannot be asked.

@@ -425,8 +425,7 @@ FILE* PosixInstallerPlatform::OpenAppend(const std::string& path) {
     return file;
 }
 
-std::unique_ptr<FileSearch> PosixInstallerPlatform::FindFirstFile(const std::string& pattern,
-                                                                  std::string& name) {
+std::unique_ptr<FileSearch> PosixInstallerPlatform::FindFirst(const std::string& pattern, std::string& name) {
     const size_t slash = pattern.find_last_of('/');
     const std::string folder =
         slash == std::string::npos ? "." : (slash == 0 ? "/" : pattern.substr(0, slash));

@@ -29,7 +29,7 @@ public:
     void ShowMessage(const std::string& text, const std::string& title, unsigned style) override;
     FILE* OpenAppend(const std::string& path) override;
 
-    std::unique_ptr<FileSearch> FindFirstFile(const std::string& pattern, std::string& name) override;
+    std::unique_ptr<FileSearch> FindFirst(const std::string& pattern, std::string& name) override;
     BOOL RemoveFile(const std::string& path) override;
     BOOL SetAttributes(const std::string& path, DWORD attributes) override;
     DWORD Attributes(const std::string& path) override;
