@@ -127,19 +127,7 @@ Search path: $W/inf/oem*.inf
 number of .inf searched: 0
 number of .inf removed: 0
 number of .pnf removed: 0
-
-Copying INF files
------------------
-number of INF files copied: 0
-
-Copying *.dll files
------------------
- number of DLL files copied: 0
-
-Copying *.sys files
------------------
- number of SYS files copied: 0
-)"));
+)" + std::string(kNoInfFilesCopied) + kNoLibraryOrDriverFilesCopied));
     // The re-scan came last: the removed device was found again.
     const std::string after = tree.Read("Windows/DeviceTree.ini");
     EXPECT_NE(after.find("Reenumerations = 1"), std::string::npos) << after;

@@ -158,15 +158,7 @@ Copying INF files
 A.INF was copied to $W/inf/oem1.inf
 b.inf was copied to $W/inf/oem3.inf
 number of INF files copied: 2
-
-Copying *.dll files
------------------
- number of DLL files copied: 0
-
-Copying *.sys files
------------------
- number of SYS files copied: 0
-)";
+)" + std::string(kNoLibraryOrDriverFilesCopied);
     EXPECT_EQ(tree.Log(), LogSection(section) + LogSection(section));
     EXPECT_EQ(tree.List("Windows/inf"), (std::vector<std::string>{"OEM2.INF", "oem0.inf", "oem1.inf",
                                                                   "oem1.pnf", "oem3.inf", "oem3.pnf"}));
@@ -216,15 +208,7 @@ TEST(InfPreInstallation, SourceFolderMayNotBeTheInfFolder) {
 Copying INF files
 -----------------
 Source directory cannot be $W/inf Error in CopyNewINFFilesToWindowsDirectory. 0
-
-Copying *.dll files
------------------
- number of DLL files copied: 0
-
-Copying *.sys files
------------------
- number of SYS files copied: 0
-)"));
+)" + std::string(kNoLibraryOrDriverFilesCopied)));
     EXPECT_EQ(tree.List("Windows/inf"), std::vector<std::string>{"oem0.inf"});
 
     // Compared without regard to case, as Windows names folders.
@@ -245,19 +229,7 @@ Copying *.sys files
 TEST(FileCopying, EmptySourceFolder) {
     WindowsTree tree;
     EXPECT_EQ(tree.Run({"/i"}).exitCode, 0);
-    EXPECT_EQ(tree.Log(), LogSection(R"(
-Copying INF files
------------------
-number of INF files copied: 0
-
-Copying *.dll files
------------------
- number of DLL files copied: 0
-
-Copying *.sys files
------------------
- number of SYS files copied: 0
-)"));
+    EXPECT_EQ(tree.Log(), LogSection(std::string(kNoInfFilesCopied) + kNoLibraryOrDriverFilesCopied));
 }
 
 TEST(FileCopying, ReplacesOldCopiesReadOnlyOnesToo) {

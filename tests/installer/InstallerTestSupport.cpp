@@ -179,6 +179,13 @@ std::string WindowsTree::Expand(const std::string& text) const {
     return expanded;
 }
 
+const char* const kNoInfFilesCopied =
+    "\nCopying INF files\n-----------------\nnumber of INF files copied: 0\n";
+const char* const kNoLibraryOrDriverFilesCopied = "\nCopying *.dll files\n-----------------\n"
+                                                  " number of DLL files copied: 0\n"
+                                                  "\nCopying *.sys files\n-----------------\n"
+                                                  " number of SYS files copied: 0\n";
+
 std::string LogSection(const std::string& body) {
     // Each time text brings its own line break.
     return "\n===========================================\nOpen log file! <time>\n\n" + body +

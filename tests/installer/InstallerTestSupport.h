@@ -55,5 +55,9 @@ private:
 // The log text of one run around its body: the header, the body and the footer.
 std::string LogSection(const std::string& body);
 
+// The log lines of /i steps that found nothing to do.
+extern const char* const kNoInfFilesCopied;
+extern const char* const kNoLibraryOrDriverFilesCopied;
+
 // An INF file of the Windows 4 style with the given class and a [DeviceList] of the given lines.
 std::string MakeInf(const std::string& className, const std::vector<std::string>& deviceLines);
