@@ -83,6 +83,7 @@ int main(int argc, char** argv) {
         }
     }
     SimTranscript transcript;
+    transcript.KeepInMemory(false);
     if (!transcriptPath.isEmpty() && !transcript.WriteTo(transcriptPath)) {
         std::fprintf(stderr, "qvsim: cannot write the transcript file '%s'\n", qPrintable(transcriptPath));
         return 1;
