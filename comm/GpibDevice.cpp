@@ -63,8 +63,8 @@ int InitialiseBoard(int board) {
 
 // The time of each code, in seconds; code 0 is no limit.
 constexpr float kTimeoutSeconds[GPIB_TIMEOUT_CODE_MAX + 1] = {
-    0.0f,  10e-6f, 30e-6f, 100e-6f, 300e-6f, 1e-3f,  3e-3f,   10e-3f,  30e-3f,
-    0.1f,  0.3f,   1.0f,   3.0f,    10.0f,   30.0f,  100.0f,  300.0f,  1000.0f,
+    0.0f, 10e-6f, 30e-6f, 100e-6f, 300e-6f, 1e-3f, 3e-3f,  10e-3f, 30e-3f,
+    0.1f, 0.3f,   1.0f,   3.0f,    10.0f,   30.0f, 100.0f, 300.0f, 1000.0f,
 };
 
 } // namespace

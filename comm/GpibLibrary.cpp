@@ -1,9 +1,8 @@
 // Loading and binding the GPIB driver library, and the process-wide state of the boards.
 #include "comm/GpibLibrary.h"
 
+#include "comm/LibraryLoader.h"
 #include "framework/Prompter.h"
-
-#include <QLibrary>
 
 #include <cstdlib>
 
@@ -15,7 +14,7 @@ int g_zeroError = 0;
 int g_zeroCount = 0;
 
 struct Binding {
-    QLibrary library;
+    LoadedLibrary library;
     GpibEntryPoints api;
     bool bound = false;
     bool boardInitialised = false;
@@ -36,73 +35,53 @@ Binding& State() {
 }
 
 // Stores a looked-up address into the member the name belongs to.
-template <typename T> void Store(T& member, QFunctionPointer address) {
+template <typename T> void Store(T& member, void* address) {
     member = reinterpret_cast<T>(address);
 }
 
 struct EntryPoint {
     const char* name;
     bool required;
-    void (*store)(GpibEntryPoints& api, QFunctionPointer address);
+    void (*store)(GpibEntryPoints& api, void* address);
 };
 
 #define QV_GPIB_ENTRY(member, required)                                                                      \
-    { #member, required, [](GpibEntryPoints& api, QFunctionPointer a) { Store(api.member, a); } }
+    {                                                                                                        \
+#member, required, [](GpibEntryPoints & api, void* a) { Store(api.member, a); }                      \
+    }
 #define QV_GPIB_VARIABLE(member, symbol)                                                                     \
-    {                                                                                                          \
-        symbol, true, [](GpibEntryPoints& api, QFunctionPointer a) {                                          \
-            api.member = reinterpret_cast<int*>(reinterpret_cast<void*>(a));                                  \
-        }                                                                                                      \
+    {                                                                                                        \
+        symbol, true, [](GpibEntryPoints& api, void* a) { api.member = static_cast<int*>(a); }               \
     }
 
 // The lookup order is the library's documented one; "required" marks what binding cannot do without.
 const EntryPoint kEntryPoints[] = {
-    QV_GPIB_VARIABLE(ibsta, "user_ibsta"),
-    QV_GPIB_VARIABLE(iberr, "user_iberr"),
-    QV_GPIB_VARIABLE(ibcnt, "user_ibcnt"),
-    QV_GPIB_ENTRY(ibconfig, false),
-    QV_GPIB_ENTRY(ibask, false),
-    QV_GPIB_ENTRY(ibonl, true),
-    QV_GPIB_ENTRY(ibtmo, false),
-    QV_GPIB_ENTRY(ibloc, false),
-    QV_GPIB_ENTRY(ibsre, false),
-    QV_GPIB_ENTRY(AllSpoll, false),
-    QV_GPIB_ENTRY(DevClear, true),
-    QV_GPIB_ENTRY(DevClearList, false),
-    QV_GPIB_ENTRY(EnableLocal, false),
-    QV_GPIB_ENTRY(EnableRemote, false),
-    QV_GPIB_ENTRY(FindLstn, true),
-    QV_GPIB_ENTRY(FindRQS, false),
-    QV_GPIB_ENTRY(PPoll, false),
-    QV_GPIB_ENTRY(PPollConfig, false),
-    QV_GPIB_ENTRY(PPollUnconfig, false),
-    QV_GPIB_ENTRY(PassControl, false),
-    QV_GPIB_ENTRY(RcvRespMsg, false),
-    QV_GPIB_ENTRY(ReadStatusByte, true),
-    QV_GPIB_ENTRY(Receive, true),
-    QV_GPIB_ENTRY(ReceiveSetup, false),
-    QV_GPIB_ENTRY(ResetSys, false),
-    QV_GPIB_ENTRY(Send, true),
-    QV_GPIB_ENTRY(SendCmds, false),
-    QV_GPIB_ENTRY(SendDataBytes, false),
-    QV_GPIB_ENTRY(SendIFC, true),
-    QV_GPIB_ENTRY(SendLLO, false),
-    QV_GPIB_ENTRY(SendList, false),
-    QV_GPIB_ENTRY(SendSetup, false),
-    QV_GPIB_ENTRY(SetRWLS, false),
-    QV_GPIB_ENTRY(TestSRQ, false),
-    QV_GPIB_ENTRY(TestSys, false),
-    QV_GPIB_ENTRY(Trigger, false),
-    QV_GPIB_ENTRY(TriggerList, false),
-    QV_GPIB_ENTRY(WaitSRQ, true),
+    QV_GPIB_VARIABLE(ibsta, "user_ibsta"), QV_GPIB_VARIABLE(iberr, "user_iberr"),
+    QV_GPIB_VARIABLE(ibcnt, "user_ibcnt"), QV_GPIB_ENTRY(ibconfig, false),
+    QV_GPIB_ENTRY(ibask, false),           QV_GPIB_ENTRY(ibonl, true),
+    QV_GPIB_ENTRY(ibtmo, false),           QV_GPIB_ENTRY(ibloc, false),
+    QV_GPIB_ENTRY(ibsre, false),           QV_GPIB_ENTRY(AllSpoll, false),
+    QV_GPIB_ENTRY(DevClear, true),         QV_GPIB_ENTRY(DevClearList, false),
+    QV_GPIB_ENTRY(EnableLocal, false),     QV_GPIB_ENTRY(EnableRemote, false),
+    QV_GPIB_ENTRY(FindLstn, true),         QV_GPIB_ENTRY(FindRQS, false),
+    QV_GPIB_ENTRY(PPoll, false),           QV_GPIB_ENTRY(PPollConfig, false),
+    QV_GPIB_ENTRY(PPollUnconfig, false),   QV_GPIB_ENTRY(PassControl, false),
+    QV_GPIB_ENTRY(RcvRespMsg, false),      QV_GPIB_ENTRY(ReadStatusByte, true),
+    QV_GPIB_ENTRY(Receive, true),          QV_GPIB_ENTRY(ReceiveSetup, false),
+    QV_GPIB_ENTRY(ResetSys, false),        QV_GPIB_ENTRY(Send, true),
+    QV_GPIB_ENTRY(SendCmds, false),        QV_GPIB_ENTRY(SendDataBytes, false),
+    QV_GPIB_ENTRY(SendIFC, true),          QV_GPIB_ENTRY(SendLLO, false),
+    QV_GPIB_ENTRY(SendList, false),        QV_GPIB_ENTRY(SendSetup, false),
+    QV_GPIB_ENTRY(SetRWLS, false),         QV_GPIB_ENTRY(TestSRQ, false),
+    QV_GPIB_ENTRY(TestSys, false),         QV_GPIB_ENTRY(Trigger, false),
+    QV_GPIB_ENTRY(TriggerList, false),     QV_GPIB_ENTRY(WaitSRQ, true),
 };
 
 #undef QV_GPIB_ENTRY
 #undef QV_GPIB_VARIABLE
 
 void Unbind(Binding& b) {
-    if (b.library.isLoaded())
-        b.library.unload();
+    b.library.Unload();
     b.bound = false;
     b.PointAtZeros();
 }
@@ -147,18 +126,14 @@ BOOL LoadGpibLibrary() {
     Binding& b = State();
     if (b.bound)
         return TRUE;
-    // The exact file: no suffix guessing, and a bare name is found only in the system's library
-    // folders, never in the working folder.
-    b.library.setFileNameAndVersion(FileName(), QString());
-    b.library.setLoadHints(QLibrary::ResolveAllSymbolsHint);
-    if (!b.library.load()) {
+    if (!b.library.Load(FileName())) {
         Unbind(b);
         return FALSE;
     }
     GpibEntryPoints api;
     bool complete = true;
     for (const EntryPoint& e : kEntryPoints) {
-        const QFunctionPointer address = b.library.resolve(e.name);
+        void* const address = b.library.Resolve(e.name);
         if (address)
             e.store(api, address);
         else if (e.required)
@@ -166,7 +141,8 @@ BOOL LoadGpibLibrary() {
     }
     if (!complete) {
         Unbind(b);
-        QvMessageBox(QStringLiteral("One or more proc address calls failed\n"), MB_OK, QStringLiteral("GPIB.DLL"));
+        QvMessageBox(QStringLiteral("One or more proc address calls failed\n"), MB_OK,
+                     QStringLiteral("GPIB.DLL"));
         return FALSE;
     }
     b.api = api;

@@ -49,7 +49,8 @@ QString EndModeName(int mode) {
 }
 
 QString TerminationName(int termination) {
-    return termination == GPIB_STOPend ? QStringLiteral("STOPend") : QStringLiteral("EOS %1").arg(termination);
+    return termination == GPIB_STOPend ? QStringLiteral("STOPend")
+                                       : QStringLiteral("EOS %1").arg(termination);
 }
 
 } // namespace
@@ -360,7 +361,11 @@ void SimGpibBus::ReadStatusByte(int board, Addr4882_t address, short* result) {
 
 void SimGpibBus::Receive(int board, Addr4882_t address, void* buffer, long count, int termination) {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    Log(QStringLiteral("Receive(%1,%2,%3,%4)").arg(board).arg(address).arg(count).arg(TerminationName(termination)));
+    Log(QStringLiteral("Receive(%1,%2,%3,%4)")
+            .arg(board)
+            .arg(address)
+            .arg(count)
+            .arg(TerminationName(termination)));
     if (!ValidBoard(board))
         return;
     auto instrument = Find(board, address);
@@ -393,7 +398,11 @@ void SimGpibBus::Receive(int board, Addr4882_t address, void* buffer, long count
 
 void SimGpibBus::Send(int board, Addr4882_t address, const void* buffer, long count, int endMode) {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    Log(QStringLiteral("Send(%1,%2,%3,%4)").arg(board).arg(address).arg(Text(buffer, count)).arg(EndModeName(endMode)));
+    Log(QStringLiteral("Send(%1,%2,%3,%4)")
+            .arg(board)
+            .arg(address)
+            .arg(Text(buffer, count))
+            .arg(EndModeName(endMode)));
     if (!ValidBoard(board))
         return;
     auto instrument = Find(board, address);
@@ -466,7 +475,8 @@ void SimGpibBus::Trigger(int board, Addr4882_t address) {
     Log(QStringLiteral("Trigger(%1,%2)").arg(board).arg(address));
     if (!ValidBoard(board))
         return;
-    SetStatus(Find(board, address) ? STA_CMPL : STA_ERR | STA_CMPL, Find(board, address) ? 0 : GPIB_ERR_ENOL, 0);
+    SetStatus(Find(board, address) ? STA_CMPL : STA_ERR | STA_CMPL, Find(board, address) ? 0 : GPIB_ERR_ENOL,
+              0);
 }
 
 void SimGpibBus::Unsupported(const char* name, int board) {

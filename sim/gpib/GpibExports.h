@@ -36,15 +36,16 @@ QVSIM_EXPORTED int user_ibcnt = 0;
 namespace {
 
 SimGpibBus& Bus() {
-    static SimGpibBus* bus = [] {
-        auto* b = new SimGpibBus(&user_ibsta, &user_iberr, &user_ibcnt);
+    static SimGpibBus bus(&user_ibsta, &user_iberr, &user_ibcnt);
+    static const bool populated = [] {
         // The instruments on the bus when the library loads: QVSIM_GPIB_INSTRUMENTS as board:address
         // pairs, or one instrument at address 1 of board 0.
         const QByteArray list = qgetenv("QVSIM_GPIB_INSTRUMENTS");
-        b->AddInstruments(list.isEmpty() ? QStringLiteral("0:1") : QString::fromLatin1(list));
-        return b;
+        bus.AddInstruments(list.isEmpty() ? QStringLiteral("0:1") : QString::fromLatin1(list));
+        return true;
     }();
-    return *bus;
+    (void)populated;
+    return bus;
 }
 
 } // namespace
@@ -137,7 +138,8 @@ QVSIM_EXPORTED void SendIFC(int board) {
 QVSIM_OPTIONAL void SendLLO(int board) {
     Bus().Unsupported("SendLLO", board);
 }
-QVSIM_OPTIONAL void SendList(int board, const Addr4882_t* addresses, const void* buffer, long count, int endMode) {
+QVSIM_OPTIONAL void SendList(int board, const Addr4882_t* addresses, const void* buffer, long count,
+                             int endMode) {
     Bus().Unsupported("SendList", board);
 }
 QVSIM_OPTIONAL void SendSetup(int board, const Addr4882_t* addresses) {
