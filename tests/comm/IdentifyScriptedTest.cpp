@@ -2,6 +2,7 @@
 // for it, the older identification queries, the failures and the trace regions.
 #include "ScriptedDevice.h"
 
+#include "IdentifyCommands.h"
 #include "TestText.h"
 
 #include "comm/Device.h"
@@ -44,10 +45,7 @@ const QByteArray kClassicIdn = "VELMAR,R8234,R8234-00123,9.2.0\n";
 const QByteArray kClassicPrivate = "VELMAR,R8234,R8234-00123,9.2.0,BUILD 1234\n";
 
 // What a classic instrument is sent, with its header mode saved and restored around each fixed-form query.
-const QStringList kClassicCommands = {
-    "<clear 0>",  "*IDN?", "*opt?",           "$$OP_PRESENT? HW", "CHDR?", "CHDR OFF;$$SY_MEMORY_INFO?",
-    "CHDR SHORT", "CHDR?", "CHDR OFF;$$IDN?", "CHDR SHORT",
-};
+const QStringList kClassicCommands = QStringList{"<clear 0>"} + ClassicIdentifyCommands("CHDR SHORT");
 
 // The settle time before the first query passes at once.
 class IdentifyScripted : public ::testing::Test {
@@ -183,32 +181,7 @@ TEST_F(IdentifyScripted, KivoInstrument) {
     ScriptedDevice d(BUS_NET, QStringLiteral("10.0.0.5"));
     ScriptMaker(d, "VELMAR,BR620,BR620-0042,9.4.0\n", "VELMAR,BR620,BR620-0042,9.4.0,KIVO,BUILD 40001\n");
     d.Identify(0, 1.0f, 0);
-    const QStringList expected = {
-        "<clear 0>",
-        "*IDN?",
-        "*opt?",
-        "$$OP_PRESENT? HW",
-        "CHDR?",
-        "CHDR OFF;$$SY_MEMORY_INFO?",
-        "CHDR SHORT",
-        "CHDR?",
-        "CHDR OFF;$$IDN?",
-        "CHDR SHORT",
-        "VBS? 'return = app.InstrumentFamily'",
-        "CHDR OFF;VBS? 'return = app.ExecsNameCx'",
-        "VBS? 'return = app.ExecsNameFx'",
-        "VBS? 'return = app.Math.F1.Alias'",
-        "VBS? 'return = app.Math.F2.Alias'",
-        "VBS? 'return = app.Math.F3.Alias'",
-        "VBS? 'return = app.Math.F4.Alias'",
-        "VBS? 'return = app.ExecsNamePx'",
-        "VBS? 'return = app.ExecsNameMx'",
-        "VBS? 'return = app.ExecsNameQx'",
-        "$$OP_PRESENT? OS STD",
-        "CHDR OFF;VBS? 'return = app.FirmwareVersion'",
-        "VBS? 'return = app.Utility.Remote.HostName'",
-        "*STB?",
-    };
+    const QStringList expected = QStringList{"<clear 0>"} + KivoIdentifyCommands("CHDR SHORT");
     EXPECT_EQ(Text(d.Transcript), Text(expected));
     EXPECT_EQ(d.Model, QStringLiteral("BR620"));
     EXPECT_EQ(d.ModelFamily, FAMILY_KIVO);

@@ -1,5 +1,6 @@
 // Identification of the simulated instrument's personalities over ROLP: the identity each one ends with
 // and the exact commands it received.
+#include "IdentifyCommands.h"
 #include "TestText.h"
 
 #include "comm/Device.h"
@@ -42,30 +43,6 @@ QStringList ReceivedCommands(SimInstance& sim, qsizetype count) {
     return sim.Transcript().Commands();
 }
 
-QStringList ClassicCommands(const char* restore) {
-    return {"*IDN?", "*opt?", "$$OP_PRESENT? HW", "CHDR?", "CHDR OFF;$$SY_MEMORY_INFO?",
-            restore, "CHDR?", "CHDR OFF;$$IDN?",  restore};
-}
-
-QStringList KivoCommands(const char* restore) {
-    return ClassicCommands(restore) + QStringList{
-                                          "VBS? 'return = app.InstrumentFamily'",
-                                          "CHDR OFF;VBS? 'return = app.ExecsNameCx'",
-                                          "VBS? 'return = app.ExecsNameFx'",
-                                          "VBS? 'return = app.Math.F1.Alias'",
-                                          "VBS? 'return = app.Math.F2.Alias'",
-                                          "VBS? 'return = app.Math.F3.Alias'",
-                                          "VBS? 'return = app.Math.F4.Alias'",
-                                          "VBS? 'return = app.ExecsNamePx'",
-                                          "VBS? 'return = app.ExecsNameMx'",
-                                          "VBS? 'return = app.ExecsNameQx'",
-                                          "$$OP_PRESENT? OS STD",
-                                          "CHDR OFF;VBS? 'return = app.FirmwareVersion'",
-                                          "VBS? 'return = app.Utility.Remote.HostName'",
-                                          "*STB?",
-                                      };
-}
-
 const char* const kClassic = "R8434 sn=R8434-00517 fw=8.6.0/80600 family=0 options=MC0,FD0,HD0 build=21877 "
                              "memory=8/16/4 channels=4 color=0 mass=1 kivo=0 test=1 alive=1";
 const char* const kKivo = "BR640 sn=BR640-04711 fw=9.4.0/90400 family=1 options=KTRZ,HD0,HW build=40117 "
@@ -91,20 +68,21 @@ TEST(IdentifySim, Personalities) {
     };
     const SimCase cases[] = {
         {"classic", "classic", SimHeaderMode::Short, FAMILY_UNKNOWN, nullptr, kClassic,
-         ClassicCommands("CHDR SHORT")},
+         ClassicIdentifyCommands("CHDR SHORT")},
         {"classic LONG", "classic", SimHeaderMode::Long, FAMILY_UNKNOWN, nullptr, kClassic,
-         ClassicCommands("CHDR LONG")},
+         ClassicIdentifyCommands("CHDR LONG")},
         {"classic OFF", "classic", SimHeaderMode::Off, FAMILY_UNKNOWN, nullptr, kClassic,
-         ClassicCommands("CHDR OFF")},
+         ClassicIdentifyCommands("CHDR OFF")},
         {"classic stored as Quillon", "classic", SimHeaderMode::Short, FAMILY_QUILLON, nullptr, kClassic,
-         ClassicCommands("CHDR SHORT")},
-        {"kivo", "kivo", SimHeaderMode::Short, FAMILY_UNKNOWN, nullptr, kKivo, KivoCommands("CHDR SHORT")},
+         ClassicIdentifyCommands("CHDR SHORT")},
+        {"kivo", "kivo", SimHeaderMode::Short, FAMILY_UNKNOWN, nullptr, kKivo,
+         KivoIdentifyCommands("CHDR SHORT")},
         {"kivo LONG, stored as classic", "kivo", SimHeaderMode::Long, FAMILY_CLASSIC, nullptr, kKivo,
-         KivoCommands("CHDR LONG")},
+         KivoIdentifyCommands("CHDR LONG")},
         {"family 1 by model", "classic", SimHeaderMode::Short, FAMILY_UNKNOWN, familyOne,
          "OS4054 sn=OS-00042 fw=1.3/10300 family=1 options=MC0,FD0,HD0 build=512 memory=8/16/4 channels=4 "
          "color=1 mass=1 kivo=0 test=1 alive=1",
-         ClassicCommands("CHDR SHORT") + QStringList{"*STB?"}},
+         ClassicIdentifyCommands("CHDR SHORT") + QStringList{"*STB?"}},
         {"quillon2",
          "quillon2",
          SimHeaderMode::Off,
