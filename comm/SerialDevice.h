@@ -8,28 +8,13 @@
 #pragma once
 
 #include "comm/Device.h"
+#include "comm/SerialPort.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <functional>
 #include <memory>
-
-class SerialPort;
-
-// The port settings, with the numbering the settings text and the dialog use.
-enum : int { SERIAL_PARITY_NONE = 0, SERIAL_PARITY_ODD = 1, SERIAL_PARITY_EVEN = 2 };
-enum : int { SERIAL_STOP_ONE = 0, SERIAL_STOP_ONE_AND_HALF = 1, SERIAL_STOP_TWO = 2 };
-
-struct SerialPortSettings {
-    int BaudRate = 19200;
-    int DataBits = 8;
-    int Parity = SERIAL_PARITY_NONE;
-    int StopBits = SERIAL_STOP_ONE;
-    int HardwareHandshake = 1; // 1 RTS/CTS, 0 XON/XOFF
-
-    bool operator==(const SerialPortSettings&) const = default;
-};
 
 // The settings text kept in DeviceAux1: "19200,8,N,1", optionally followed by ",x" for XON/XOFF.
 constexpr const char* SERIAL_DEFAULT_SETTINGS = "19200,8,N,1";
