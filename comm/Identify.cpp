@@ -107,10 +107,190 @@ QByteArray TrimTrailingSpace(QByteArray text) {
     return text;
 }
 
+// Trace regions and messages of the identification carry the device as their context.
+void TraceMessage(CDevice& d, const char* label) {
+    d.TraceClient.LogMessage(QLatin1String(label), &d);
+}
+
+// The Kivo instrument's own values: its family word, math names and counts, firmware text and host
+// name. False when a read failed.
+bool ReadKivoValues(CDevice& d) {
+    CTraceScope trace(&d.TraceClient, QStringLiteral("CDevice::Identify:GetKivoInfos"), &d);
+    d.ModelFamily = FAMILY_KIVO;
+
+    QByteArray reply;
+    Query(&d, "VBS? 'return = app.InstrumentFamily'", 63, &reply);
+    d.InstrumentFamily = QString::fromLatin1(reply).toLower();
+
+    d.IsKivoScope = d.QueryMathNames();
+
+    if (!Query(&d, "CHDR OFF;VBS? 'return = app.FirmwareVersion'", 255, &reply))
+        return false;
+    const qsizetype tail = reply.indexOf("qhrn");
+    if (tail >= 0)
+        reply.truncate(tail);
+    reply.replace('\n', "");
+    d.FirmwareVersion = QString::fromLatin1(reply);
+
+    if (!Query(&d, "VBS? 'return = app.Utility.Remote.HostName'", 255, &reply))
+        return false;
+    CutTrailingLineFeed(&reply);
+    d.HostName = QString::fromLatin1(reply);
+    return true;
+}
+
+// One of the maker's oscilloscopes other than the Quillon family: options, memory figures, private
+// identification and from it the family, the build and what the instrument can do. False when a read
+// failed.
+bool ReadOscilloscope(CDevice& d) {
+    d.CanTest = 1;
+    // A Quillon family kept from an earlier identification or the profile would make the options and
+    // header-mode queries below send nothing; this instrument is not one.
+    if (d.ModelFamily == FAMILY_QUILLON)
+        d.ModelFamily = FAMILY_CLASSIC;
+
+    d.RefreshOptions();
+    TraceMessage(d, "CScopeDisplayDoc::ReadNewImage:AfterRefreshOptions");
+    d.IsColorScope = d.Options.contains(QLatin1String("KTRZ")) || d.IsKivoScope == 1 ? 1 : 0;
+
+    // The fixed-form queries turn the headers off; the saved mode goes back on every way out, so that a
+    // failed read does not leave the instrument without its headers.
+    QByteArray memory;
+    {
+        CSavedHeaderMode header(&d);
+        if (!Query(&d, "CHDR OFF;$$SY_MEMORY_INFO?", 79, &memory))
+            return false;
+        TraceMessage(d, "CScopeDisplayDoc::ReadNewImage:AfterMemoryInfos");
+    }
+    int* figures[3] = {&d.ProcessorMemory, &d.AcquisitionMemory, &d.Channels};
+    ReadMemoryFigures(memory, figures);
+    d.ModelFamily = FAMILY_CLASSIC;
+    d.BuildNumber = -1;
+
+    QByteArray privateId;
+    {
+        CSavedHeaderMode header(&d);
+        if (!Query(&d, "CHDR OFF;$$IDN?", 255, &privateId))
+            return false;
+    }
+    privateId = privateId.toUpper();
+
+    if (privateId.contains(",KIVO")) {
+        if (!ReadKivoValues(d))
+            return false;
+    } else if (d.Model.startsWith(QLatin1String("OS")) ||
+               (d.Model.startsWith(QLatin1String("RKA")) && !d.Model.startsWith(QLatin1String("RKA-")))) {
+        d.ModelFamily = FAMILY_KIVO;
+    }
+
+    const qsizetype build = privateId.indexOf(",BUILD ");
+    if (build >= 0)
+        d.BuildNumber = LeadingNumber(privateId.constData() + build + 7);
+    d.IsMassStorageCapable = 1;
+    if (d.ModelFamily == FAMILY_KIVO) {
+        // Older Kivo software has neither the colour display support nor the mass-storage commands.
+        const bool capable =
+            (d.FirmwareVersionNumber < 9999 && d.BuildNumber >= 37362) || d.FirmwareVersionNumber >= 10300;
+        d.IsColorScope = d.IsMassStorageCapable = capable ? 1 : 0;
+    }
+    d.Alive = 1;
+    return true;
+}
+
+// An "*IDN?" answer: maker, model, serial number, firmware version. False when a later read failed.
+bool ReadIdnAnswer(CDevice& d, const QByteArray& reply) {
+    CTraceScope trace(&d.TraceClient, QStringLiteral("CDevice::Identify:Check*IDN?"), &d);
+
+    QString field;
+    if (CommaField(reply, 1, 81, &field)) {
+        d.Model = field.section(QLatin1Char('_'), 0, 0).section(QLatin1Char(' '), 0, 0);
+    } else {
+        d.Model = QStringLiteral("Unknown");
+        d.Alive = 0;
+    }
+    if (CommaField(reply, 2, 256, &field))
+        d.SerialNumber = field;
+    if (CommaField(reply, 3, 256, &field)) {
+        d.FirmwareVersion = field;
+        d.FirmwareVersionNumber = VersionStringToInt(d.FirmwareVersion);
+    }
+
+    if (!reply.contains("VELMAR") && !reply.contains("Velmar")) {
+        // Another firm's instrument: it answered, but none of our commands apply to it.
+        d.Alive = 1;
+        return true;
+    }
+
+    CTraceScope traceInfos(&d.TraceClient, QStringLiteral("CDevice::Identify:GetInfos"), &d);
+    if (d.Model.startsWith(QLatin1String("YW")) || d.Model.startsWith(QLatin1String("R6")) ||
+        d.Model.startsWith(QLatin1String("R7"))) {
+        // The maker's instruments that are not oscilloscopes.
+        d.Alive = 1;
+        return true;
+    }
+    if (d.Model.startsWith(QLatin1String("QL"))) {
+        // The Quillon family has a command set of its own: nothing more is asked.
+        d.CanTest = 1;
+        d.IsMassStorageCapable = 0;
+        d.ModelFamily = FAMILY_QUILLON;
+        d.IsColorScope = 1;
+        d.SerialNumber = CommaField(reply, 2, 256, &field) ? field : QString();
+        d.NbChannels = d.Channels = d.Model.endsWith(QLatin1Char('2')) ? 2 : 4;
+        d.Alive = 1;
+        return true;
+    }
+    return ReadOscilloscope(d);
+}
+
+// Instruments older than "*IDN?" name themselves through "ID?", and two known ones through "SF11,QU".
+// False when a read failed.
+bool TryOlderQueries(CDevice& d) {
+    CTraceScope trace(&d.TraceClient, QStringLiteral("CDevice::Identify:Check*ID?"), &d);
+    d.Remote();
+    if (!d.WriteString("CLR"))
+        return true;
+    d.WriteString("ID?");
+    QByteArray reply;
+    if (!ReadReply(&d, 159, &reply))
+        return false;
+    if (!reply.isEmpty()) {
+        d.Model = QString::fromLatin1(TrimTrailingSpace(reply));
+        d.SerialNumber.clear();
+        d.FirmwareVersion.clear();
+        d.FirmwareVersionNumber = 0;
+        d.Alive = 1;
+        return true;
+    }
+
+    d.Remote();
+    if (!d.WriteString("SF11,QU")) {
+        d.Model = QStringLiteral("Unknown");
+        d.Alive = 0;
+        return true;
+    }
+    if (!ReadReply(&d, 159, &reply))
+        return false;
+    if (reply.isEmpty()) {
+        d.Model = QStringLiteral("Unknown");
+        d.Alive = 0;
+    } else if (reply.mid(2, 4) == "2022") {
+        d.Model = QStringLiteral("MARC2022");
+        d.SerialNumber.clear();
+        d.Alive = 1;
+    } else if (reply.contains("MODEL 7001")) {
+        d.Model = QStringLiteral("7001 Switch");
+        d.Alive = 1;
+    } else {
+        d.Model = QStringLiteral("Unknown");
+        d.Alive = 1;
+    }
+    return true;
+}
+
 } // namespace
 
 void CDevice::Identify(int skipClear, float seconds, int skipFallbacks) {
-    CTraceScope traceIdentify(&TraceClient, QStringLiteral("CDevice::Identify"), this);
+    CTraceScope trace(&TraceClient, QStringLiteral("CDevice::Identify"), this);
     ClearIdentity();
 
     if (DeviceBus == BUS_INVALID)
@@ -131,180 +311,20 @@ void CDevice::Identify(int skipClear, float seconds, int skipFallbacks) {
     if (DeviceBus != BUS_NET)
         QvSleep(SETTLE_MS);
 
-    const auto fail = [&] {
+    // Any failed read clears what was learnt so far.
+    QByteArray reply;
+    bool ok = Query(this, "*IDN?", 255, &reply);
+    if (ok) {
+        CutTrailingLineFeed(&reply);
+        if (reply.size() >= SHORTEST_IDN_REPLY)
+            ok = ReadIdnAnswer(*this, reply);
+        else if (!skipFallbacks)
+            ok = TryOlderQueries(*this);
+    }
+    if (!ok) {
         ClearIdentity();
         SetTimeout(previousTimeout);
-    };
-
-    QByteArray reply;
-    if (!Query(this, "*IDN?", 255, &reply)) {
-        fail();
         return;
-    }
-    CutTrailingLineFeed(&reply);
-
-    if (reply.size() >= SHORTEST_IDN_REPLY) {
-        CTraceScope traceCheckIdn(&TraceClient, QStringLiteral("CDevice::Identify:Check*IDN?"), this);
-
-        // maker, model, serial number, firmware version
-        QString model;
-        if (CommaField(reply, 1, 81, &model)) {
-            model = model.section(QLatin1Char('_'), 0, 0).section(QLatin1Char(' '), 0, 0);
-            Model = model;
-        } else {
-            Model = QStringLiteral("Unknown");
-            Alive = 0;
-        }
-        QString field;
-        if (CommaField(reply, 2, 256, &field))
-            SerialNumber = field;
-        if (CommaField(reply, 3, 256, &field)) {
-            FirmwareVersion = field;
-            FirmwareVersionNumber = VersionStringToInt(FirmwareVersion);
-        }
-
-        if (!reply.contains("VELMAR") && !reply.contains("Velmar")) {
-            // Another firm's instrument: it answered, but none of our commands apply to it.
-            Alive = 1;
-        } else {
-            CTraceScope traceInfos(&TraceClient, QStringLiteral("CDevice::Identify:GetInfos"), this);
-            if (Model.startsWith(QLatin1String("YW")) || Model.startsWith(QLatin1String("R6")) ||
-                Model.startsWith(QLatin1String("R7"))) {
-                // The maker's instruments that are not oscilloscopes.
-                Alive = 1;
-            } else if (Model.startsWith(QLatin1String("QL"))) {
-                CanTest = 1;
-                IsMassStorageCapable = 0;
-                ModelFamily = FAMILY_QUILLON;
-                IsColorScope = 1;
-                SerialNumber = CommaField(reply, 2, 256, &field) ? field : QString();
-                NbChannels = Channels = Model.endsWith(QLatin1Char('2')) ? 2 : 4;
-                Alive = 1;
-            } else {
-                CanTest = 1;
-                // A Quillon family kept from an earlier identification or the profile would make the
-                // options and header-mode queries below send nothing; this instrument is not one.
-                if (ModelFamily == FAMILY_QUILLON)
-                    ModelFamily = FAMILY_CLASSIC;
-
-                RefreshOptions();
-                TraceClient.LogMessage(QStringLiteral("CScopeDisplayDoc::ReadNewImage:AfterRefreshOptions"),
-                                       this);
-                IsColorScope = Options.contains(QLatin1String("KTRZ")) || IsKivoScope == 1 ? 1 : 0;
-
-                {
-                    CSavedHeaderMode header(this);
-                    if (!Query(this, "CHDR OFF;$$SY_MEMORY_INFO?", 79, &reply)) {
-                        header.Restore();
-                        fail();
-                        return;
-                    }
-                    TraceClient.LogMessage(QStringLiteral("CScopeDisplayDoc::ReadNewImage:AfterMemoryInfos"),
-                                           this);
-                }
-                int* figures[3] = {&ProcessorMemory, &AcquisitionMemory, &Channels};
-                ReadMemoryFigures(reply, figures);
-                ModelFamily = FAMILY_CLASSIC;
-                BuildNumber = -1;
-
-                QByteArray privateId;
-                {
-                    CSavedHeaderMode header(this);
-                    if (!Query(this, "CHDR OFF;$$IDN?", 255, &privateId)) {
-                        header.Restore();
-                        fail();
-                        return;
-                    }
-                }
-                privateId = privateId.toUpper();
-
-                if (privateId.contains(",KIVO")) {
-                    CTraceScope traceKivo(&TraceClient, QStringLiteral("CDevice::Identify:GetKivoInfos"),
-                                          this);
-                    ModelFamily = FAMILY_KIVO;
-
-                    Query(this, "VBS? 'return = app.InstrumentFamily'", 63, &reply);
-                    InstrumentFamily = QString::fromLatin1(reply).toLower();
-
-                    IsKivoScope = QueryMathNames();
-
-                    if (!Query(this, "CHDR OFF;VBS? 'return = app.FirmwareVersion'", 255, &reply)) {
-                        fail();
-                        return;
-                    }
-                    const qsizetype tail = reply.indexOf("qhrn");
-                    if (tail >= 0)
-                        reply.truncate(tail);
-                    reply.replace('\n', "");
-                    FirmwareVersion = QString::fromLatin1(reply);
-
-                    if (!Query(this, "VBS? 'return = app.Utility.Remote.HostName'", 255, &reply)) {
-                        fail();
-                        return;
-                    }
-                    CutTrailingLineFeed(&reply);
-                    HostName = QString::fromLatin1(reply);
-                } else if (Model.startsWith(QLatin1String("OS")) ||
-                           (Model.startsWith(QLatin1String("RKA")) &&
-                            !Model.startsWith(QLatin1String("RKA-")))) {
-                    ModelFamily = FAMILY_KIVO;
-                }
-
-                const qsizetype build = privateId.indexOf(",BUILD ");
-                if (build >= 0)
-                    BuildNumber = LeadingNumber(privateId.constData() + build + 7);
-                IsMassStorageCapable = 1;
-                if (ModelFamily == FAMILY_KIVO) {
-                    const bool capable = (FirmwareVersionNumber < 9999 && BuildNumber >= 37362) ||
-                                         FirmwareVersionNumber >= 10300;
-                    IsColorScope = IsMassStorageCapable = capable ? 1 : 0;
-                }
-                Alive = 1;
-            }
-        }
-    } else if (!skipFallbacks) {
-        // Instruments older than "*IDN?".
-        CTraceScope traceCheckId(&TraceClient, QStringLiteral("CDevice::Identify:Check*ID?"), this);
-        Remote();
-        if (WriteString("CLR")) {
-            WriteString("ID?");
-            if (!ReadReply(this, 159, &reply)) {
-                fail();
-                return;
-            }
-            if (!reply.isEmpty()) {
-                Model = QString::fromLatin1(TrimTrailingSpace(reply));
-                SerialNumber.clear();
-                FirmwareVersion.clear();
-                FirmwareVersionNumber = 0;
-                Alive = 1;
-            } else {
-                Remote();
-                if (!WriteString("SF11,QU")) {
-                    Model = QStringLiteral("Unknown");
-                    Alive = 0;
-                } else {
-                    if (!ReadReply(this, 159, &reply)) {
-                        fail();
-                        return;
-                    }
-                    if (reply.isEmpty()) {
-                        Model = QStringLiteral("Unknown");
-                        Alive = 0;
-                    } else if (reply.mid(2, 4) == "2022") {
-                        Model = QStringLiteral("MARC2022");
-                        SerialNumber.clear();
-                        Alive = 1;
-                    } else if (reply.contains("MODEL 7001")) {
-                        Model = QStringLiteral("7001 Switch");
-                        Alive = 1;
-                    } else {
-                        Model = QStringLiteral("Unknown");
-                        Alive = 1;
-                    }
-                }
-            }
-        }
     }
 
     if (ModelFamily == FAMILY_KIVO && Alive == 1 && !CheckStatusByte())
