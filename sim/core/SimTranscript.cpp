@@ -49,9 +49,17 @@ QByteArray SimTranscript::ToJson(const SimRecord& r) {
     return out;
 }
 
+void SimTranscript::KeepInMemory(bool keep) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_keep = keep;
+    if (!keep)
+        m_records.clear();
+}
+
 void SimTranscript::Append(const SimRecord& record) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_records.append(record);
+    if (m_keep)
+        m_records.append(record);
     if (m_file) {
         const QByteArray line = ToJson(record) + '\n';
         std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), m_file);

@@ -32,6 +32,10 @@ public:
     // Also writes every record to path from now on (the file is created anew). False when it cannot.
     bool WriteTo(const QString& path);
 
+    // Whether records are also kept in memory (the default); a long-running simulator writing only its
+    // file turns this off so that it does not grow without end.
+    void KeepInMemory(bool keep);
+
     void Append(const SimRecord& record);
     QList<SimRecord> Records() const;
     void Clear();
@@ -48,5 +52,6 @@ private:
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_changed;
     QList<SimRecord> m_records;
+    bool m_keep = true;
     std::FILE* m_file = nullptr;
 };

@@ -102,6 +102,7 @@ int main(int argc, char** argv) {
 
     SimInstrument instrument;
     SimTranscript transcript;
+    transcript.KeepInMemory(false);
     if (!transcriptPath.isEmpty() && !transcript.WriteTo(transcriptPath)) {
         std::fprintf(stderr, "qvsim: cannot write the transcript file '%s'\n", qPrintable(transcriptPath));
         return 1;
