@@ -289,30 +289,25 @@ void SimGpibBus::EnableLocal(int board, const Addr4882_t* addresses) {
         ibsre(board, 0);
         return;
     }
-    for (int i = 0; addresses[i] != GPIB_NOADDR; ++i) {
-        auto instrument = Find(board, addresses[i]);
-        if (!instrument) {
-            SetStatus(STA_ERR | STA_CMPL, GPIB_ERR_ENOL, 0);
-            return;
-        }
-        instrument->core.Update([](SimState& s) { s.remote = false; });
-    }
-    SetStatus(STA_CMPL, 0, 0);
+    SetRemote(board, addresses, false);
 }
 
 void SimGpibBus::EnableRemote(int board, const Addr4882_t* addresses) {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (!Begin(QStringLiteral("EnableRemote(%1,%2)").arg(board).arg(AddressList(addresses)), board))
         return;
-    Board& b = m_boards[board];
-    b.remoteEnable = true;
+    m_boards[board].remoteEnable = true;
+    SetRemote(board, addresses, true);
+}
+
+void SimGpibBus::SetRemote(int board, const Addr4882_t* addresses, bool remote) {
     for (int i = 0; addresses && addresses[i] != GPIB_NOADDR; ++i) {
         auto instrument = Find(board, addresses[i]);
         if (!instrument) {
             SetStatus(STA_ERR | STA_CMPL, GPIB_ERR_ENOL, 0);
             return;
         }
-        instrument->core.Update([](SimState& s) { s.remote = true; });
+        instrument->core.Update([remote](SimState& s) { s.remote = remote; });
     }
     SetStatus(STA_CMPL, 0, 0);
 }

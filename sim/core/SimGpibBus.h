@@ -120,6 +120,8 @@ private:
     bool Begin(const QString& call, int board);
     void Log(const QString& call);
     void ClearInstrument(Instrument& instrument);
+    // Puts the listed instruments in remote or local; ENOL when one of them is not there.
+    void SetRemote(int board, const Addr4882_t* addresses, bool remote);
 
     int* m_ibsta;
     int* m_iberr;
