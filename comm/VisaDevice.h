@@ -12,10 +12,11 @@
 #include <cstdint>
 #include <functional>
 
-// Shows the "VISA Device" dialog on settings (the same values the "Network Device" dialog edits); true
-// when the user pressed OK, with the edited values in settings. The user-interface layer installs it
-// (comm/ui/CommDialogs.h); tests install a scripted one.
-using VisaDeviceDialogHook = std::function<bool(NetworkDeviceSettings& settings)>;
+// Shows the device's settings dialog on settings: the "VISA Device" dialog when visaDialog is set, the
+// "Network Device" dialog otherwise (both edit the same values). True when the user pressed OK, with the
+// edited values in settings. The user-interface layer installs it (comm/ui/CommDialogs.h); tests install
+// a scripted one.
+using VisaDeviceDialogHook = std::function<bool(NetworkDeviceSettings& settings, bool visaDialog)>;
 void SetVisaDeviceDialogHook(VisaDeviceDialogHook hook);
 
 class CVisaDevice : public CDevice {
@@ -73,7 +74,9 @@ public:
 
 private:
     int SendText(int end, const char* format, va_list args) QV_PRINTF_FORMAT(3, 0);
+    // Status ERR with the transfer error and no bytes: what every failed step leaves.
     void Fail();
+    // Closes whatever handles are open and marks the device unconnected.
     void CloseSession();
 
     uint8_t m_DialogVariant;
