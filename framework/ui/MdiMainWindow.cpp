@@ -104,10 +104,8 @@ QString MdiMainWindow::GetPaneText(int paneId) const {
 }
 
 void MdiMainWindow::OnIdleUpdate() {
-    for (QToolBar* bar : findChildren<QToolBar*>()) {
-        if (bar->isVisible())
-            UpdateCommandActions(bar->actions());
-    }
+    for (QToolBar* bar : findChildren<QToolBar*>())
+        UpdateCommandActions(bar->actions());
 }
 
 void MdiMainWindow::SendMessageToDescendants(int message, qintptr wParam, qintptr lParam) {
