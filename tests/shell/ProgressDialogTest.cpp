@@ -3,6 +3,8 @@
 #include "shell/ProgressDialog.h"
 #include "shell/ui/QtProgressWindow.h"
 
+#include "FakeProgressHost.h"
+
 #include "QtTestSupport.h"
 
 #include <QDialog>
@@ -15,38 +17,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-// A window system of one owner window, whose progress windows record what they are told.
-class FakeHost : public ProgressWindowHost {
-public:
-    struct Window : ProgressWindow {
-        FakeHost* host;
-        explicit Window(FakeHost* h) : host(h) { ++host->open; }
-        ~Window() override { --host->open; }
-        void SetCaption(const QString& c) override { host->caption = c; }
-        void SetText(const QString& t) override { host->text = t; }
-        void SetRange(int low, int high) override { host->range = {low, high}; }
-        void SetPos(int pos) override { host->pos = pos; }
-        void HideCancel() override { host->cancelHidden = true; }
-    };
-
-    FakeHost() { Install(this); }
-    ~FakeHost() override { Install(nullptr); }
-    QObject* OwnerOf(QWidget*) override { return &owner; }
-    bool IsEnabled(QObject*) override { return ownerEnabled; }
-    void SetEnabled(QObject*, bool e) override { ownerEnabled = e; }
-    std::unique_ptr<ProgressWindow> Create(QWidget*, ProgressWindowEvents* e) override {
-        events = e;
-        return failCreate ? nullptr : std::make_unique<Window>(this);
-    }
-
-    QObject owner;
-    bool ownerEnabled = true, failCreate = false, cancelHidden = false;
-    int open = 0, pos = -99;
-    QPair<int, int> range{-1, -1};
-    QString caption, text;
-    ProgressWindowEvents* events = nullptr;
-};
-
 // Any non-null parent will do for the fake host.
 QWidget* AnyParent() {
     return reinterpret_cast<QWidget*>(static_cast<quintptr>(0x1000));
