@@ -53,3 +53,21 @@ inline QString Identity(const CDevice& d) {
         .arg(d.CanTest)
         .arg(d.Alive);
 }
+
+// What a Kivo instrument reports about itself, on one line: family word (its line feed as "\n"), host
+// name, the five trace counts and the math (name=alias) pairs.
+inline QString KivoValues(const CDevice& d) {
+    QStringList pairs;
+    for (const MathNamePair& p : d.MathNamePairs)
+        pairs << p.RemoteName + QLatin1Char('=') + p.Alias;
+    QString family = d.InstrumentFamily;
+    family.replace(QLatin1Char('\n'), QLatin1String("\\n"));
+    return QStringLiteral("family=%1 host=%2 counts=%3/%4/%5/%6/%7 math=%8")
+        .arg(family, d.HostName)
+        .arg(d.NbChannels)
+        .arg(d.NbFunctions)
+        .arg(d.NbParameters)
+        .arg(d.NbMemories)
+        .arg(d.NbTests)
+        .arg(pairs.join(QLatin1Char(',')));
+}

@@ -183,23 +183,13 @@ TEST_F(IdentifyScripted, KivoInstrument) {
     d.Identify(0, 1.0f, 0);
     const QStringList expected = QStringList{"<clear 0>"} + KivoIdentifyCommands("CHDR SHORT");
     EXPECT_EQ(Text(d.Transcript), Text(expected));
+    // The firmware text is the automation query's, cut at its tail; the number stays that of "*IDN?".
     EXPECT_EQ(
         Text(Identity(d)),
         "BR620 sn=BR620-0042 fw=9.4.0.21/90400 family=1 options=MC0,FD0 build=40001 memory=8/16/4 channels=4 "
         "color=1 mass=1 kivo=1 test=1 alive=1");
-    // The firmware text is the automation query's, cut at its tail; the number stays that of "*IDN?".
-    EXPECT_EQ(d.InstrumentFamily, QStringLiteral("scope\n"));
-    EXPECT_EQ(d.HostName, QStringLiteral("lab-scope"));
-    EXPECT_EQ(d.NbFunctions, 4);
-    EXPECT_EQ(d.NbParameters, 8);
-    EXPECT_EQ(d.NbMemories, 2);
-    EXPECT_EQ(d.NbTests, 1);
-    ASSERT_EQ(d.MathNamePairs.size(), 4);
-    const char* aliases[] = {"Sum", "F2", "Diff", "F4"};
-    for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(d.MathNamePairs[i].RemoteName, QStringLiteral("F%1").arg(i + 1));
-        EXPECT_EQ(d.MathNamePairs[i].Alias, QLatin1String(aliases[i]));
-    }
+    EXPECT_EQ(Text(KivoValues(d)),
+              "family=scope\\n host=lab-scope counts=4/4/8/2/1 math=F1=Sum,F2=F2,F3=Diff,F4=F4");
 }
 
 TEST_F(IdentifyScripted, QuillonIsSentNothingAfterIdn) {

@@ -194,17 +194,9 @@ TEST(IdentifySim, KivoAutomationValues) {
     });
     CNetworkDevice device(BUS_NET, sim.Address(), QString());
     device.Identify(0, 1.0f, 0);
-    EXPECT_EQ(device.InstrumentFamily, QStringLiteral("brightline\n"));
     EXPECT_EQ(device.FirmwareVersion, QStringLiteral("9.4.0"));
-    EXPECT_EQ(device.HostName, QStringLiteral("BR640-LAB"));
-    EXPECT_EQ(device.NbFunctions, 4);
-    EXPECT_EQ(device.NbParameters, 8);
-    EXPECT_EQ(device.NbMemories, 4);
-    EXPECT_EQ(device.NbTests, 2);
-    QStringList pairs;
-    for (const MathNamePair& p : device.MathNamePairs)
-        pairs << p.RemoteName + QLatin1Char('=') + p.Alias;
-    EXPECT_EQ(Text(pairs), Text({"F1=Sum", "F2=F2", "F3=Spectrum", "F4=F4"}));
+    EXPECT_EQ(Text(KivoValues(device)),
+              "family=brightline\\n host=BR640-LAB counts=4/4/8/4/2 math=F1=Sum,F2=F2,F3=Spectrum,F4=F4");
 }
 
 } // namespace
