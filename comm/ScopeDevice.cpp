@@ -126,7 +126,13 @@ QByteArray EditKivoHardcopySetup(const QByteArray& setup) {
     if (dir > 0) {
         const qsizetype file = setup.indexOf(",FILE,", dir + 5);
         if (file >= 0) {
-            const qsizetype comma = setup.indexOf(',', file + 6);
+            // A quoted file name may hold commas of its own; the field ends behind its closing quote.
+            qsizetype valueEnd = file + 6;
+            if (valueEnd < setup.size() && setup[valueEnd] == '"') {
+                const qsizetype closing = setup.indexOf('"', valueEnd + 1);
+                valueEnd = closing >= 0 ? closing + 1 : setup.size();
+            }
+            const qsizetype comma = setup.indexOf(',', valueEnd);
             if (comma >= 0) {
                 QByteArray rest = setup.mid(comma);
                 const qsizetype printer = rest.indexOf(",PRINTER,");

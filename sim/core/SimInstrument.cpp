@@ -8,6 +8,7 @@ namespace {
 void (*const kCommandAreas[])(SimDispatcher&) = {
     RegisterCommonCommands,
     RegisterVbsCommands,
+    RegisterHardcopyCommands, // after the automation queries, which it extends
 };
 
 bool IsBlank(char c) {

@@ -8,6 +8,8 @@
 // list. State the area needs goes into SimState.
 #pragma once
 
+#include "sim/core/SimHardcopy.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QMap>
@@ -38,6 +40,8 @@ struct SimState {
     QList<QByteArray> testNames{"Q1", "Q2", "Q3", "Q4"};
     // "VBS? 'return = app.Math.F1.Alias'"; a function without an entry has an empty alias.
     QMap<QByteArray, QByteArray> mathAliases;
+
+    SimHardcopy hardcopy; // screen images and hard-copy settings (SimHardcopyCommands.cpp)
 
     // Commands that no area knows, counted as command errors.
     int commandErrors = 0;
@@ -77,6 +81,9 @@ private:
 // The areas of the command set, one file each.
 void RegisterCommonCommands(SimDispatcher& dispatcher); // 488.2 commands, header mode, byte order, options
 void RegisterVbsCommands(SimDispatcher& dispatcher);    // the automation queries
+
+// The screen dump, the hard-copy setup, the screen saver and the display.
+void RegisterHardcopyCommands(SimDispatcher& dispatcher);
 
 class SimInstrument {
 public:

@@ -438,11 +438,12 @@ TEST(ScreenImageWiden, OneBitImagesBecomeBlackAndColour240) {
         int wrong = 0;
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
-                wrong += PixelAt(working, x, y) != (oracle.pixelIndex(x, y) ? 240 : 0);
+                wrong += PixelAt(working, x, y) != (oracle.pixel(x, y) == qRgb(1, 2, 3) ? 240 : 0);
         EXPECT_EQ(wrong, 0) << width;
         const QImage reread = Oracle(working);
         ASSERT_FALSE(reread.isNull());
-        EXPECT_EQ(reread.pixel(0, 0), oracle.pixelIndex(0, 0) ? qRgb(252, 160, 40) : qRgb(0, 0, 0));
+        EXPECT_EQ(reread.pixel(0, 0),
+                  oracle.pixel(0, 0) == qRgb(1, 2, 3) ? qRgb(252, 160, 40) : qRgb(0, 0, 0));
     }
     QByteArray colour = Uncompressed(4, 4, 8, [](int x, int y) { return uint32_t(x + y); });
     const QByteArray before = colour;
