@@ -1,7 +1,9 @@
 // Small BMP files made by the tests: uncompressed images of any depth and size, and RLE8 images encoded
-// the standard way (runs and literals that fill each row exactly, end-of-line after every row, end of
-// image at the end), so that an independent decoder reads them as ours does.
+// as the instruments encode them (runs and literals that fill each row exactly, end-of-line after every
+// row, end of image at the end), so that an independent decoder reads them as ours does.
 #pragma once
+
+#include "sim/core/SimHardcopy.h"
 
 #include <QByteArray>
 #include <QList>
@@ -99,54 +101,13 @@ template <class F> QByteArray Uncompressed(int width, int height, int bits, F pi
     return bmp;
 }
 
-// Encodes one row of 8-bit pixels: runs of 2 or more equal pixels, literals of 3 or more, and single
-// pixels as runs of one; then the end-of-line escape when endOfLine is set.
-inline QByteArray EncodeRow(const QByteArray& row, bool endOfLine) {
-    QByteArray out;
-    int x = 0;
-    const int w = int(row.size());
-    while (x < w) {
-        int run = 1;
-        while (x + run < w && run < 255 && row[x + run] == row[x])
-            ++run;
-        if (run >= 2) {
-            out += char(run);
-            out += row[x];
-            x += run;
-            continue;
-        }
-        // Collect a literal up to the next pair of equal pixels.
-        int lit = 1;
-        while (x + lit < w && lit < 255 && !(x + lit + 1 < w && row[x + lit] == row[x + lit + 1]))
-            ++lit;
-        if (lit >= 3) {
-            out += char(0);
-            out += char(lit);
-            out += row.mid(x, lit);
-            if (lit & 1)
-                out += char(0);
-        } else {
-            for (int i = 0; i < lit; ++i) {
-                out += char(1);
-                out += row[x + i];
-            }
-        }
-        x += lit;
-    }
-    if (endOfLine) {
-        out += char(0);
-        out += char(0);
-    }
-    return out;
-}
-
 // An RLE8 image of the pixels given top row first (width x height bytes).
 inline QByteArray Rle8(int width, int height, const QByteArray& topDownPixels, bool endOfLine = true,
                        bool endOfBitmap = true) {
     QByteArray bmp = Header(width, height, 8, 1, Palette(256));
     QByteArray data;
     for (int y = height - 1; y >= 0; --y)
-        data += EncodeRow(topDownPixels.mid(y * width, width), endOfLine);
+        data += EncodeSimRle8Row(topDownPixels.mid(y * width, width), endOfLine);
     if (endOfBitmap) {
         data += char(0);
         data += char(1);
