@@ -9,6 +9,7 @@
 #pragma once
 
 #include "sim/core/SimHardcopy.h"
+#include "sim/core/SimIdentification.h"
 
 #include <QByteArray>
 #include <QList>
@@ -26,6 +27,7 @@ struct SimState {
     QByteArray options = "MC0,FD0"; // "*OPT?" without its header
     // "$$OP_PRESENT? <name>" answers 1 for the names listed here.
     QList<QByteArray> presentOptions;
+    SimIdentification identification; // the other identification queries (SimIdentifyCommands.cpp)
 
     SimHeaderMode headerMode = SimHeaderMode::Off;
     bool byteOrderHi = true;
@@ -81,6 +83,7 @@ private:
 // The areas of the command set, one file each.
 void RegisterCommonCommands(SimDispatcher& dispatcher); // 488.2 commands, header mode, byte order, options
 void RegisterVbsCommands(SimDispatcher& dispatcher);    // the automation queries
+void RegisterIdentifyCommands(SimDispatcher& dispatcher); // private and older identification queries
 
 // The screen dump, the hard-copy setup, the screen saver and the display.
 void RegisterHardcopyCommands(SimDispatcher& dispatcher);

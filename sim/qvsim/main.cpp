@@ -1,6 +1,7 @@
 // qvsim: the simulated instrument as a program, for the demo and for trying Quorvex by hand.
 #include "sim/core/RolpServer.h"
 #include "sim/core/SerialTransport.h"
+#include "sim/core/SimPersonalities.h"
 
 #include <QString>
 
@@ -25,6 +26,7 @@ void OnSignal(int) {
 
 void PrintHelp(std::FILE* out) {
     std::fputs("Usage: qvsim [--bind ADDR] [--transcript FILE] [--serial] [--serial-link PATH]\n"
+               "             [--personality NAME]\n"
                "\n"
                "A simulated oscilloscope that answers remote commands over ROLP on TCP port 1861.\n"
                "It runs until it is stopped (Ctrl+C, or SIGTERM).\n"
@@ -35,7 +37,12 @@ void PrintHelp(std::FILE* out) {
                "                     {\"flags\":129,\"seq\":1,\"length\":5,\"payload\":\"*IDN?\"}\n"
                "  --serial           also answer RS-232 on a pseudo-terminal, whose path is printed\n"
                "  --serial-link PATH the same, with PATH made a symbolic link to the terminal\n"
-               "  --help             this text\n"
+               "  --personality NAME who the instrument says it is and how it answers identification;\n"
+               "                     without it, a classic oscilloscope with header mode OFF:\n",
+               out);
+    for (const SimPersonality& p : SimPersonalities())
+        std::fprintf(out, "                       %-12s %s\n", p.name, p.description);
+    std::fputs("  --help             this text\n"
                "\n"
                "In Quorvex, add a network device with the address given to --bind; for RS-232, start\n"
                "Quorvex with QUORVEX_COM1 set to the terminal's path (or PATH) and add COM1.\n",
@@ -72,6 +79,7 @@ int main(int argc, char** argv) {
     QString transcriptPath;
     bool serial = false;
     QString serialLink;
+    QString personality;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         if (!std::strcmp(arg, "--help") || !std::strcmp(arg, "-h")) {
@@ -79,7 +87,7 @@ int main(int argc, char** argv) {
             return 0;
         }
         if ((!std::strcmp(arg, "--bind") || !std::strcmp(arg, "--transcript") ||
-             !std::strcmp(arg, "--serial-link")) &&
+             !std::strcmp(arg, "--serial-link") || !std::strcmp(arg, "--personality")) &&
             i + 1 >= argc) {
             std::fprintf(stderr, "qvsim: %s needs a value\n", arg);
             return 2;
@@ -93,6 +101,8 @@ int main(int argc, char** argv) {
         } else if (!std::strcmp(arg, "--serial-link")) {
             serial = true;
             serialLink = QString::fromLocal8Bit(argv[++i]);
+        } else if (!std::strcmp(arg, "--personality")) {
+            personality = QString::fromLocal8Bit(argv[++i]);
         } else {
             std::fprintf(stderr, "qvsim: unknown argument '%s'\n\n", arg);
             PrintHelp(stderr);
@@ -101,8 +111,16 @@ int main(int argc, char** argv) {
     }
 
     SimInstrument instrument;
+    if (!personality.isEmpty()) {
+        bool known = false;
+        instrument.Update([&](SimState& s) { known = ApplySimPersonality(personality, s); });
+        if (!known) {
+            std::fprintf(stderr, "qvsim: unknown personality '%s'\n\n", qPrintable(personality));
+            PrintHelp(stderr);
+            return 2;
+        }
+    }
     SimTranscript transcript;
-    transcript.KeepInMemory(false);
     if (!transcriptPath.isEmpty() && !transcript.WriteTo(transcriptPath)) {
         std::fprintf(stderr, "qvsim: cannot write the transcript file '%s'\n", qPrintable(transcriptPath));
         return 1;
