@@ -292,10 +292,13 @@ void SerialTransport::EndLine() {
     record.flags = ROLP_DATA | ROLP_EOI;
     record.length = static_cast<uint32_t>(line.size());
     record.payload = line;
-    m_transcript.Append(record);
-    if (m_silent)
+    if (m_silent) {
+        m_transcript.Append(record);
         return;
-    // The line settings command belongs to the port; everything else goes to the instrument.
+    }
+    // The line settings command belongs to the port; everything else goes to the instrument. The
+    // line is recorded once the port's settings are in force, so that whoever waits for the record
+    // finds them.
     QList<QByteArray> forInstrument;
     for (const QByteArray& command : SimInstrument::SplitCommands(line)) {
         const QByteArray text = command.trimmed();
@@ -314,6 +317,7 @@ void SerialTransport::EndLine() {
             }
         }
     }
+    m_transcript.Append(record);
     if (forInstrument.isEmpty())
         return;
     QByteArray reply = m_instrument.Execute(forInstrument.join(';'));
