@@ -6,6 +6,7 @@
 #include "display/ScreenImage.h"
 #include "framework/ScriptedPrompter.h"
 #include "sim/core/RolpServer.h"
+#include "sim/core/SimPersonalities.h"
 
 #include <gtest/gtest.h>
 
@@ -802,6 +803,55 @@ TEST_F(ScopeDeviceSim, HostileImagesFromTheInstrumentAreRefused) {
         ASSERT_EQ(prompter.Texts().size(), 1) << c.name;
         EXPECT_TRUE(prompter.Texts()[0].startsWith("The display image cannot be used")) << c.name;
     }
+}
+
+// Each family as identification finds it, with the choices the display makes for it: the setup
+// command (compressed when the instrument can), the background, and the Quillon family's own query.
+TEST_F(ScopeDeviceSim, EachPersonalityAfterIdentification) {
+    const struct {
+        const char* personality;
+        int family;
+        const char* print; // the print command the instrument receives
+    } cases[] = {
+        {"classic", FAMILY_CLASSIC, "CHDR OFF;HCSU DEV,BMP;HCSU PORT,NET;SCDP"}, // an R8 model: background 0
+        // Identification leaves the header mode off, and a bare "BMPCOMP" at the start of the
+        // probe's reply does not count: a plain image.
+        {"kivo", FAMILY_KIVO, "CHDR OFF;HCSU BCKG,BLACK;HCSU DEV,BMP;HCSU PORT,NET;SCDP"},
+        {"quillon4", FAMILY_QUILLON, "TSCRN? BMP"},
+    };
+    ScriptedPrompter prompter;
+    for (const auto& c : cases) {
+        sim.Instrument().Update([&](SimState& s) {
+            ASSERT_TRUE(ApplySimPersonality(c.personality, s));
+            s.hardcopy.screen = SimScreenSpec{640, 480, 8, false};
+        });
+        auto device = std::make_unique<CNetworkDevice>(BUS_NET, sim.Address(), QString());
+        device->Identify(1, 5.0f, 0);
+        ASSERT_EQ(device->ModelFamily, c.family) << c.personality;
+        sim.Transcript().Clear();
+        CScopeDevice scope(device.get());
+        QString setup = QStringLiteral("HCSU DEV,BMP");
+        if (scope.ScopeSupportsCompressedBitmap())
+            setup += QStringLiteral("COMP");
+        int background = c.family == FAMILY_KIVO ? 1 : device->Model.startsWith("R8") ? 0 : 1;
+        if (c.family == FAMILY_QUILLON)
+            setup = QStringLiteral("TSCRN? BMP");
+        QByteArray raw;
+        ASSERT_EQ(scope.GetHardcopy(raw, setup, background), TRUE) << c.personality;
+        const QStringList commands = Commands(*device);
+        EXPECT_TRUE(commands.contains(c.print)) << c.personality << ": " << qPrintable(commands.join(" | "));
+        ASSERT_EQ(DecodeCompressedBMP(raw), TRUE);
+        ScreenImageLayout layout;
+        ASSERT_TRUE(CheckScreenImage(raw, &layout).isEmpty());
+        const QByteArray drawn = SimScreenPixels(SimScreenSpec{640, 480, 8, false});
+        int wrong = 0;
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x)
+                wrong += raw[layout.pixelOffset + (479 - y) * layout.stride + x] != drawn[y * 640 + x];
+        EXPECT_EQ(wrong, 0) << c.personality;
+        EXPECT_EQ(sim.Instrument().State().commandErrors, 0) << c.personality;
+    }
+    EXPECT_TRUE(prompter.Texts().isEmpty());
 }
 
 } // namespace
