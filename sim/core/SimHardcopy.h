@@ -13,6 +13,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QPair>
+#include <QString>
 
 struct SimScreenSpec {
     int width = 640;
@@ -20,6 +21,10 @@ struct SimScreenSpec {
     int bits = 8;                 // 1 or 8
     bool whiteBackground = false; // the printed background ("HCSU BCKG,WHITE")
 };
+
+// "640x480" or "320x240x1": width, height and optionally the depth (1 or 8). False, spec unchanged, for
+// anything else or for sizes outside 1 to 4096.
+bool ParseSimScreenSpec(const QString& text, SimScreenSpec* spec);
 
 // The screen as an uncompressed BMP file (a 256-entry colour table at 8 bits, 2 entries at 1 bit).
 QByteArray DrawSimScreen(const SimScreenSpec& spec);

@@ -1,6 +1,8 @@
 // The simulated instrument's screens: drawing, BMP files and the RLE8 encoding the instruments use.
 #include "sim/core/SimHardcopy.h"
 
+#include <QStringList>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -124,6 +126,23 @@ public:
 };
 
 } // namespace
+
+bool ParseSimScreenSpec(const QString& text, SimScreenSpec* spec) {
+    const QStringList parts = text.split(QLatin1Char('x'));
+    if (parts.size() != 2 && parts.size() != 3)
+        return false;
+    bool okWidth = false, okHeight = false, okBits = true;
+    const int width = parts[0].toInt(&okWidth);
+    const int height = parts[1].toInt(&okHeight);
+    const int bits = parts.size() == 3 ? parts[2].toInt(&okBits) : 8;
+    if (!okWidth || !okHeight || !okBits || width < 1 || height < 1 || width > 4096 || height > 4096 ||
+        (bits != 1 && bits != 8))
+        return false;
+    spec->width = width;
+    spec->height = height;
+    spec->bits = bits;
+    return true;
+}
 
 QByteArray SimScreenPixels(const SimScreenSpec& spec) {
     const int w = std::max(1, spec.width), h = std::max(1, spec.height);

@@ -3,6 +3,7 @@
 #include "sim/core/SimInstrument.h"
 
 #include <QImage>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -164,6 +165,42 @@ TEST(SimHardcopy, RleRowsFollowTheInstrumentsRules) {
     for (const auto& c : cases)
         EXPECT_EQ(EncodeSimRle8Row(c.row, c.endOfLine).toHex(), c.encoded.toHex())
             << c.row.toHex().constData();
+}
+
+TEST(SimHardcopy, ScreenOption) {
+    const struct {
+        const char* text;
+        bool ok;
+        int width, height, bits;
+    } cases[] = {
+        {"640x480", true, 640, 480, 8},
+        {"320x240x1", true, 320, 240, 1},
+        {"800x600x8", true, 800, 600, 8},
+        {"640x480x4", false, 0, 0, 0},
+        {"640", false, 0, 0, 0},
+        {"0x480", false, 0, 0, 0},
+        {"640x-1", false, 0, 0, 0},
+        {"5000x10", false, 0, 0, 0},
+        {"axb", false, 0, 0, 0},
+        {"640x480x8x1", false, 0, 0, 0},
+        {"", false, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SimScreenSpec spec{7, 7, 8, false};
+        EXPECT_EQ(ParseSimScreenSpec(QString::fromLatin1(c.text), &spec), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(spec.width, c.width) << c.text;
+            EXPECT_EQ(spec.height, c.height) << c.text;
+            EXPECT_EQ(spec.bits, c.bits) << c.text;
+        } else {
+            EXPECT_EQ(spec.width, 7) << c.text << ": unchanged";
+        }
+    }
+    QProcess qvsim;
+    qvsim.start(QStringLiteral(QUORVEX_BIN_DIR "/qvsim"), {"--screen", "640x"});
+    ASSERT_TRUE(qvsim.waitForFinished(10000));
+    EXPECT_EQ(qvsim.exitCode(), 2);
+    EXPECT_TRUE(qvsim.readAllStandardError().contains("--screen"));
 }
 
 } // namespace
