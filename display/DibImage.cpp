@@ -2,6 +2,7 @@
 #include "display/DibImage.h"
 
 #include "display/ScreenImage.h"
+#include "framework/Clipboard.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -167,4 +168,20 @@ QByteArray CDibImage::ToBmpFile() const {
     Bmp::WriteU32(file, Bmp::kPixelOffset, static_cast<uint32_t>(Bmp::kFileHeaderSize + BitsOffset(m_Block)));
     file += m_Block;
     return file;
+}
+
+BOOL CopyBmpToClipboard(const QByteArray& bmp) {
+    if (bmp.isEmpty())
+        return FALSE;
+    const QString problem = bmp.size() <= Bmp::kFileHeaderSize
+                                ? QStringLiteral("it holds only %1 bytes").arg(bmp.size())
+                                : CDibImage::CheckPackedDib(bmp.mid(Bmp::kFileHeaderSize));
+    if (!problem.isEmpty()) {
+        ReportBadScreenImage(problem);
+        return FALSE;
+    }
+    CDibImage dib;
+    if (!dib.Load(bmp))
+        return FALSE;
+    return Clipboard::Instance().SetImage(dib.ToBmpFile()) ? TRUE : FALSE;
 }

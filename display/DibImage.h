@@ -116,3 +116,8 @@ private:
     CDibImage(const CDibImage&) = delete;
     CDibImage& operator=(const CDibImage&) = delete;
 };
+
+// Puts the BMP file bmp on the clipboard as an image (the packed image behind its file header, given a
+// file header that describes it), after the check Load makes. A bad image is refused with a message and
+// the clipboard keeps what it held; an empty one is nothing to copy. TRUE when the clipboard took it.
+BOOL CopyBmpToClipboard(const QByteArray& bmp);

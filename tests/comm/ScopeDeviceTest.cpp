@@ -3,6 +3,7 @@
 // against the simulated instrument over ROLP (the command transcripts of each family).
 #include "comm/ScopeDevice.h"
 #include "comm/NetworkDevice.h"
+#include "comm/TraceTool.h"
 #include "display/ScreenImage.h"
 #include "framework/ScriptedPrompter.h"
 #include "sim/core/RolpServer.h"
@@ -449,6 +450,42 @@ TEST(ScopeDeviceHardcopy, KivoAreaReplies) {
                                           "CHDR OFF"};
         EXPECT_EQ(s.log.mid(to + 1), expectedTail) << c.name;
     }
+}
+
+TEST(ScopeDeviceHardcopy, TraceRegions) {
+    TraceRecorder recorder;
+    CTraceClient::SetComponentFactory(recorder.Factory());
+    {
+        ScriptedScope s(BUS_NET, FAMILY_KIVO, "OS454");
+        ClassicReplies(s);
+        s.replies["vbs? 'return = app.HardCopy.HardCopyArea'"] = "VBS DSOWindow\n";
+        s.image = QByteArray(CScopeDevice::HARDCOPY_READ_PASS, 'x') + '\n'; // two passes
+        CScopeDevice scope(&s);
+        QByteArray image;
+        ASSERT_EQ(scope.GetHardcopy(image, "HCSU DEV,BMP", 1), TRUE);
+    }
+    CTraceClient::SetComponentFactory(nullptr);
+    QStringList events;
+    for (const TraceEvent& e : recorder.Events())
+        events << QStringLiteral("%1 %2").arg(e.kind == TRACE_EVENT_ENTER ? "enter" : "exit", e.label);
+    const QString call = QStringLiteral("CScopeDevice::GetHardcopy");
+    const QStringList expected = {
+        "enter " + call,
+        "enter " + call + ":SCSV",
+        "exit " + call + ":SCSV",
+        "enter " + call + ":CHDR SHORT;HCSU?",
+        "exit " + call + ":CHDR SHORT;HCSU?",
+        "enter " + call + ":Remember",
+        "exit " + call + ":Remember",
+        "enter " + call + ":ReadHardcopyOutput",
+        "exit " + call + ":ReadHardcopyOutput",
+        "enter " + call + ":ReadHardcopyOutput",
+        "exit " + call + ":ReadHardcopyOutput",
+        "enter " + call + ":Restore",
+        "exit " + call + ":Restore",
+        "exit " + call,
+    };
+    EXPECT_EQ(events, expected);
 }
 
 TEST(ScopeDeviceHardcopy, CompressionProbe) {

@@ -3,6 +3,8 @@
 #include "BmpFixtures.h"
 
 #include "display/DibImage.h"
+#include "framework/Clipboard.h"
+#include "framework/ScriptedPrompter.h"
 
 #include <QImage>
 #include <QPainter>
@@ -326,6 +328,34 @@ TEST(DibImage, StretchModesWhenShrinking) {
             EXPECT_EQ(count(grown, dark), 20) << mode;
         }
     }
+}
+
+TEST(DibImage, ClipboardGetsOnlyCheckedImages) {
+    MemoryClipboard clipboard;
+    Clipboard::Install(&clipboard);
+    ScriptedPrompter prompter;
+    clipboard.SetText("kept");
+    const QByteArray bad[] = {QByteArray("BM\x01", 3), QByteArray(13, 'x'),
+                              Uncompressed(8, 8, 8, [](int, int) { return 1u; }).left(500)};
+    for (const QByteArray& bmp : bad)
+        EXPECT_EQ(CopyBmpToClipboard(bmp), FALSE);
+    EXPECT_EQ(prompter.Texts().size(), 3);
+    EXPECT_EQ(clipboard.Text(), "kept") << "the clipboard keeps what it held";
+    EXPECT_EQ(CopyBmpToClipboard(QByteArray()), FALSE);
+    EXPECT_EQ(prompter.Texts().size(), 3) << "nothing to copy is no error";
+
+    // A good image goes over with a file header that describes it, whatever the one it came with.
+    QByteArray good = Uncompressed(9, 5, 8, [](int x, int y) { return uint32_t(x * y); });
+    Put32(good, 2, 12345);
+    Put32(good, 10, 0);
+    ASSERT_EQ(CopyBmpToClipboard(good), TRUE);
+    const QByteArray copied = clipboard.Image();
+    EXPECT_EQ(copied.mid(14), good.mid(14)) << "the packed image as it was";
+    EXPECT_EQ(int(Get32(copied, 2)), copied.size());
+    EXPECT_EQ(int(Get32(copied, 10)), 14 + 40 + 1024);
+    ExpectSameImage(Oracle(copied),
+                    Oracle(Uncompressed(9, 5, 8, [](int x, int y) { return uint32_t(x * y); })), "clipboard");
+    Clipboard::Install(nullptr);
 }
 
 } // namespace
