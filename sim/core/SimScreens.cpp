@@ -1,6 +1,8 @@
 // The simulated instrument's screens: drawing, BMP files and the RLE8 encoding the instruments use.
 #include "sim/core/SimHardcopy.h"
 
+#include "display/ScreenImage.h"
+
 #include <QStringList>
 
 #include <algorithm>
@@ -23,25 +25,6 @@ enum : uint8_t {
     kBlocks = 16, // 16 colour blocks
     kNoise = 64,  // noise uses 64 .. 255
 };
-
-void Put32(QByteArray& b, int at, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        b[at + i] = char((v >> (8 * i)) & 0xFF);
-}
-void Put16(QByteArray& b, int at, uint32_t v) {
-    b[at] = char(v & 0xFF);
-    b[at + 1] = char((v >> 8) & 0xFF);
-}
-uint32_t Get32(const QByteArray& b, int at) {
-    uint32_t v = 0;
-    for (int i = 3; i >= 0; --i)
-        v = v << 8 | uint8_t(b[at + i]);
-    return v;
-}
-
-int RowBytes(int width, int bits) {
-    return (width * bits + 31) / 32 * 4;
-}
 
 // 0x00RRGGBB of each palette entry.
 uint32_t PaletteColor(int index, bool white) {
@@ -81,13 +64,13 @@ QByteArray Header(int width, int height, int bits, bool white) {
     QByteArray b(54 + 4 * colors, '\0');
     b[0] = 'B';
     b[1] = 'M';
-    Put32(b, 10, 54 + 4 * colors);
-    Put32(b, 14, 40);
-    Put32(b, 18, uint32_t(width));
-    Put32(b, 22, uint32_t(height));
-    Put16(b, 26, 1);
-    Put16(b, 28, bits);
-    Put32(b, 46, uint32_t(colors));
+    Bmp::WriteU32(b, 10, 54 + 4 * colors);
+    Bmp::WriteU32(b, 14, 40);
+    Bmp::WriteU32(b, 18, uint32_t(width));
+    Bmp::WriteU32(b, 22, uint32_t(height));
+    Bmp::WriteU16(b, 26, 1);
+    Bmp::WriteU16(b, 28, bits);
+    Bmp::WriteU32(b, 46, uint32_t(colors));
     for (int i = 0; i < colors; ++i) {
         // A 1-bit screen has the background and one foreground colour.
         const uint32_t c = bits == 1 ? (i ? PaletteColor(kFrame, white) : PaletteColor(kBackground, white))
@@ -197,7 +180,7 @@ QByteArray DrawSimScreen(const SimScreenSpec& spec) {
     const int bits = spec.bits == 1 ? 1 : 8;
     const QByteArray pixels = SimScreenPixels(spec);
     QByteArray bmp = Header(w, h, bits, spec.whiteBackground);
-    const int stride = RowBytes(w, bits);
+    const int stride = int(Bmp::RowStride(w, bits));
     QByteArray rows(stride * h, '\0');
     for (int y = 0; y < h; ++y) {
         char* row = rows.data() + (h - 1 - y) * stride; // bottom row first
@@ -211,8 +194,8 @@ QByteArray DrawSimScreen(const SimScreenSpec& spec) {
         }
     }
     bmp += rows;
-    Put32(bmp, 2, uint32_t(bmp.size()));
-    Put32(bmp, 34, uint32_t(rows.size()));
+    Bmp::WriteU32(bmp, 2, uint32_t(bmp.size()));
+    Bmp::WriteU32(bmp, 34, uint32_t(rows.size()));
     return bmp;
 }
 
@@ -257,9 +240,9 @@ QByteArray EncodeSimRle8Row(const QByteArray& row, bool endOfLine) {
 }
 
 QByteArray EncodeSimRle8(const QByteArray& bmp8, bool endOfLine, bool endOfBitmap) {
-    const int w = int(Get32(bmp8, 18)), h = int(Get32(bmp8, 22));
+    const int w = int(Bmp::ReadU32(bmp8, 18)), h = int(Bmp::ReadU32(bmp8, 22));
     const int offset = 54 + 4 * 256;
-    const int stride = RowBytes(w, 8);
+    const int stride = int(Bmp::RowStride(w, 8));
     QByteArray bmp = bmp8.left(offset);
     QByteArray data;
     for (int y = 0; y < h; ++y)
@@ -269,8 +252,8 @@ QByteArray EncodeSimRle8(const QByteArray& bmp8, bool endOfLine, bool endOfBitma
         data += char(1);
     }
     bmp += data;
-    Put32(bmp, 30, 1);
-    Put32(bmp, 34, uint32_t(data.size()));
-    Put32(bmp, 2, uint32_t(bmp.size()));
+    Bmp::WriteU32(bmp, 30, 1);
+    Bmp::WriteU32(bmp, 34, uint32_t(data.size()));
+    Bmp::WriteU32(bmp, 2, uint32_t(bmp.size()));
     return bmp;
 }

@@ -14,28 +14,13 @@
 #include "sim/core/SimVisaBus.h"
 
 #include "FakeBusLibrary.h"
+#include "ScreenCheck.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
 
 namespace {
-
-// The image as decoded and widened, against the pixels the instrument drew; the count of wrong ones.
-int WrongPixels(QByteArray raw, const SimScreenSpec& spec) {
-    if (!DecodeCompressedBMP(raw))
-        return -1;
-    ScreenImageLayout layout;
-    if (!CheckScreenImage(raw, &layout).isEmpty() || layout.bitCount != 8)
-        return -1;
-    const QByteArray drawn = SimScreenPixels(spec);
-    int wrong = 0;
-    for (int y = 0; y < spec.height; ++y)
-        for (int x = 0; x < spec.width; ++x)
-            wrong += raw[layout.pixelOffset + (spec.height - 1 - y) * layout.stride + x] !=
-                     drawn[y * spec.width + x];
-    return wrong;
-}
 
 // Runs the compression probe and the hard copy on device; the print command the instrument received
 // must be printCommand.
@@ -49,7 +34,8 @@ void FetchAndCheck(CDevice& device, const std::function<QStringList()>& commands
     QByteArray image;
     ASSERT_EQ(scope.GetHardcopy(image, "HCSU DEV,BMPCOMP", 1), TRUE);
     EXPECT_EQ(device.GetTimeout(), before);
-    EXPECT_EQ(WrongPixels(image, spec), 0);
+    ASSERT_EQ(DecodeCompressedBMP(image), TRUE);
+    EXPECT_EQ(WrongScreenPixels(image, spec), 0);
     EXPECT_TRUE(commands().contains(printCommand)) << qPrintable(commands().join(" | "));
 }
 

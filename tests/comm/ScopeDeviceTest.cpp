@@ -9,6 +9,8 @@
 #include "sim/core/RolpServer.h"
 #include "sim/core/SimPersonalities.h"
 
+#include "ScreenCheck.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -797,19 +799,7 @@ TEST_F(ScopeDeviceSim, ScreensArriveAndDecodeToWhatWasDrawn) {
         QByteArray working;
         CreateWorkingImage(raw, working, 0, 0, FAMILY_CLASSIC);
         ConvertTo8bpp(working);
-        ScreenImageLayout layout;
-        ASSERT_TRUE(CheckScreenImage(working, &layout).isEmpty()) << c.name;
-        ASSERT_EQ(layout.bitCount, 8);
-        const QByteArray drawn = SimScreenPixels(SimScreenSpec{c.width, c.height, 8, false});
-        int wrong = 0;
-        for (int y = 0; y < c.height; ++y)
-            for (int x = 0; x < c.width; ++x) {
-                const uint8_t got =
-                    uint8_t(working[layout.pixelOffset + (c.height - 1 - y) * layout.stride + x]);
-                const uint8_t want = uint8_t(drawn[y * c.width + x]);
-                wrong += c.bits == 1 ? got != (want ? 240 : 0) : got != want;
-            }
-        EXPECT_EQ(wrong, 0) << c.name;
+        EXPECT_EQ(WrongScreenPixels(working, SimScreenSpec{c.width, c.height, c.bits, false}), 0) << c.name;
     }
     EXPECT_TRUE(prompter.Texts().isEmpty()) << qPrintable(prompter.Texts().join('\n'));
 }
@@ -878,14 +868,7 @@ TEST_F(ScopeDeviceSim, EachPersonalityAfterIdentification) {
         const QStringList commands = Commands(*device);
         EXPECT_TRUE(commands.contains(c.print)) << c.personality << ": " << qPrintable(commands.join(" | "));
         ASSERT_EQ(DecodeCompressedBMP(raw), TRUE);
-        ScreenImageLayout layout;
-        ASSERT_TRUE(CheckScreenImage(raw, &layout).isEmpty());
-        const QByteArray drawn = SimScreenPixels(SimScreenSpec{640, 480, 8, false});
-        int wrong = 0;
-        for (int y = 0; y < 480; ++y)
-            for (int x = 0; x < 640; ++x)
-                wrong += raw[layout.pixelOffset + (479 - y) * layout.stride + x] != drawn[y * 640 + x];
-        EXPECT_EQ(wrong, 0) << c.personality;
+        EXPECT_EQ(WrongScreenPixels(raw, SimScreenSpec{640, 480, 8, false}), 0) << c.personality;
         EXPECT_EQ(sim.Instrument().State().commandErrors, 0) << c.personality;
     }
     EXPECT_TRUE(prompter.Texts().isEmpty());

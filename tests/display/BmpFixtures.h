@@ -6,12 +6,20 @@
 #include "sim/core/SimHardcopy.h"
 
 #include <QByteArray>
+#include <QImage>
 #include <QList>
 
 #include <cstdint>
 #include <random>
 
 namespace fixtures {
+
+// The independent decoder: QImage's own BMP reader.
+inline QImage Oracle(const QByteArray& bmp) {
+    QImage image;
+    image.loadFromData(bmp, "BMP");
+    return image;
+}
 
 inline void Put16(QByteArray& b, int at, uint32_t v) {
     b[at] = char(v & 0xFF);

@@ -17,12 +17,6 @@ using namespace fixtures;
 
 namespace {
 
-QImage Oracle(const QByteArray& bmp) {
-    QImage image;
-    image.loadFromData(bmp, "BMP");
-    return image;
-}
-
 // A BMP file with a 12-byte core header: 16-bit width and height, 3-byte colour entries.
 QByteArray CoreHeaderImage(int width, int height, int bits) {
     const int colors = bits <= 8 ? 1 << bits : 0;

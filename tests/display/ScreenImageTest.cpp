@@ -16,12 +16,6 @@ using namespace fixtures;
 
 namespace {
 
-QImage Oracle(const QByteArray& bmp) {
-    QImage image;
-    image.loadFromData(bmp, "BMP");
-    return image;
-}
-
 // The 8-bit pixel of column x, row y from the top of an uncompressed image of ours.
 int PixelAt(const QByteArray& bmp, int x, int y) {
     const int width = int(Get32(bmp, 18)), height = int(Get32(bmp, 22));

@@ -2,6 +2,8 @@
 // reader as the independent decoder.
 #include "sim/core/SimInstrument.h"
 
+#include "display/BmpFixtures.h"
+
 #include <QImage>
 #include <QProcess>
 
@@ -9,11 +11,7 @@
 
 namespace {
 
-QImage Oracle(const QByteArray& bmp) {
-    QImage image;
-    image.loadFromData(bmp, "BMP");
-    return image;
-}
+using fixtures::Oracle;
 
 TEST(SimHardcopy, SetupScreenSaverAndDisplay) {
     SimInstrument sim;
