@@ -99,6 +99,9 @@ public:
     float printTimeout = -1;
     QList<int> chunks;
 
+    // Bytes for the next ReadBinary calls, without a print command first.
+    void Deliver(const QByteArray& bytes) { m_binary = bytes; }
+
     QString GetAddressString() override { return QStringLiteral("scripted"); }
     int Init() override {
         log << "<init>";
@@ -546,6 +549,37 @@ TEST(ScopeDeviceHardcopy, CompressionProbe) {
         EXPECT_EQ(scope.ScopeSupportsCompressedBitmap(), c.result) << c.name;
         EXPECT_EQ(s.log, c.log) << c.name;
         EXPECT_EQ(s.GetTimeout(), 3.0f) << c.name;
+    }
+}
+
+TEST(ScopeDeviceBlocks, ReadingAHeader) {
+    const struct {
+        const char* name;
+        int family;
+        QByteArray reply;
+        bool readError;
+        int got;
+        long count;
+        QByteArray header;
+    } cases[] = {
+        {"a block", FAMILY_CLASSIC, "#9000000005abcde\n", false, 11, 5, "#9000000005"},
+        {"a Quillon block", FAMILY_QUILLON, "#800000005abcde\n", false, 10, 5, "#800000005"},
+        {"a negative count", FAMILY_CLASSIC, "#9-00000001x\n", false, 11, -1, "#9-00000001"},
+        {"above the limit", FAMILY_KIVO, "#9000200000x", false, 11, -1, "#9000200000"},
+        {"a short reply", FAMILY_CLASSIC, "#90000", false, 6, -1, "#90000"},
+        {"no block", FAMILY_CLASSIC, "ERROR 21\n", false, 9, -1, "ERROR 21\n"},
+        {"a read error", FAMILY_CLASSIC, "", true, -1, -1, ""},
+    };
+    for (const auto& c : cases) {
+        ScriptedScope s(BUS_NET, c.family);
+        s.Deliver(c.reply);
+        s.failBinaryRead = c.readError ? 0 : -1;
+        CScopeDevice scope(&s);
+        char header[12];
+        long count = 99;
+        EXPECT_EQ(scope.ReadBlockHeader(header, 199999, &count), c.got) << c.name;
+        EXPECT_EQ(count, c.count) << c.name;
+        EXPECT_EQ(QByteArray(header), c.header) << c.name;
     }
 }
 
