@@ -215,7 +215,7 @@ int CGpibDevice::WriteStringNOEOI(const char* format, ...) {
 }
 
 int CGpibDevice::Write(const char* bytes, int count, bool endMessage) {
-    if (!EnsureBoard())
+    if (count < 0 || !EnsureBoard())
         return 0;
     const Addr4882_t address = static_cast<Addr4882_t>(GetAddressNumber());
     int sent = 0;
@@ -243,7 +243,7 @@ int CGpibDevice::WriteBinaryNOEOI(const char* bytes, int count) {
 }
 
 int CGpibDevice::Receive(char* buffer, int max, int termination) {
-    if (!EnsureBoard())
+    if (max < 0 || !EnsureBoard())
         return 0;
     Api().Receive(Board(), static_cast<Addr4882_t>(GetAddressNumber()), buffer, max, termination);
     const int n = GpibLibrary::Count();

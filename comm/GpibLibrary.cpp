@@ -112,14 +112,7 @@ const QStringList& RequiredEntryPointNames() {
 }
 
 QString FileName() {
-    const QByteArray overridden = qgetenv("QUORVEX_GPIB_LIBRARY");
-    if (!overridden.isEmpty())
-        return QString::fromLocal8Bit(overridden);
-#ifdef _WIN32
-    return QStringLiteral("GPIB-32.DLL");
-#else
-    return QStringLiteral("libgpib.so.0");
-#endif
+    return BusLibraryFileName("QUORVEX_GPIB_LIBRARY", "GPIB-32.DLL", "libgpib.so.0");
 }
 
 BOOL LoadGpibLibrary() {

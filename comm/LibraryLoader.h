@@ -5,6 +5,7 @@
 // both have let it go.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 class LoadedLibrary {
@@ -28,3 +29,16 @@ private:
     void* m_handle = nullptr;
     QString m_error;
 };
+
+// The file of a bus library: the environment setting named setting when it is there, else the platform's
+// own name for it.
+inline QString BusLibraryFileName(const char* setting, const char* windowsName, const char* otherName) {
+    const QByteArray configured = qgetenv(setting);
+    if (!configured.isEmpty())
+        return QString::fromLocal8Bit(configured);
+#ifdef _WIN32
+    return QString::fromLatin1(windowsName);
+#else
+    return QString::fromLatin1(otherName);
+#endif
+}

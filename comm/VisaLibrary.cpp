@@ -26,14 +26,7 @@ template <typename T> bool Bind(const LoadedLibrary& library, const char* name, 
 namespace VisaLibrary {
 
 QString FileName() {
-    const QByteArray overridden = qgetenv("QUORVEX_VISA_LIBRARY");
-    if (!overridden.isEmpty())
-        return QString::fromLocal8Bit(overridden);
-#ifdef _WIN32
-    return QStringLiteral("visa32.dll");
-#else
-    return QStringLiteral("libvisa.so");
-#endif
+    return BusLibraryFileName("QUORVEX_VISA_LIBRARY", "visa32.dll", "libvisa.so");
 }
 
 const VisaEntryPoints* Api() {

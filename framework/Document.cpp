@@ -4,11 +4,17 @@
 #include "framework/DocTemplate.h"
 #include "framework/FrameWindow.h"
 #include "framework/Prompter.h"
+#include "framework/StandardIds.h"
 #include "framework/View.h"
 
 #include <QFileInfo>
 
-Document::Document() = default;
+Document::Document() {
+    MapCommand(ID_FILE_CLOSE, [this] {
+        if (SaveModified())
+            OnCloseDocument();
+    });
+}
 
 Document::~Document() {
     // Views that outlive their document (a frame closing late) must not reach back into it.

@@ -74,14 +74,21 @@ bool IdleHook::eventFilter(QObject* watched, QEvent* event) {
 
 void IdleHook::AboutToBlock() {
     // Only the main loop: a modal dialog's loop runs one level deeper.
-    if (m_pending && !m_timer.isActive() && thread()->loopLevel() <= 1)
+    if (m_pending && !m_timer.isActive() && thread()->loopLevel() <= 1) {
+        m_pending = false;
         m_timer.start(0, this);
+    }
 }
 
 void IdleHook::timerEvent(QTimerEvent* event) {
     if (event->timerId() != m_timer.timerId())
         return;
     m_timer.stop();
+    // Events that came in the same round as the timer mean the burst is not over: wait for the next
+    // round, but not for ever, so that a fast timer elsewhere cannot starve the idle work.
+    if (m_pending && ++m_deferred < 3)
+        return;
+    m_deferred = 0;
     m_pending = false;
     m_running = true;
     m_onIdle();

@@ -3,9 +3,10 @@
 //
 // The hook watches the application's events; when the loop is about to wait and something happened since
 // the last idle call, it arms a zero-time timer, so the idle work runs from the loop like any timer and
-// never inside the dispatcher's own notification. Paints, layout and other bookkeeping events do not count
-// as happenings (idle work causes those itself, and would otherwise call itself again forever), and nested
-// loops of modal dialogs get no idle time.
+// never inside the dispatcher's own notification; when more events arrived by the time it fires, the
+// burst is not over and the timer is armed again at the next wait. Paints, layout and other bookkeeping
+// events do not count as happenings (idle work causes those itself, and would otherwise call itself again
+// forever), and nested loops of modal dialogs get no idle time.
 #pragma once
 
 #include <QBasicTimer>
@@ -33,4 +34,5 @@ private:
     QBasicTimer m_timer;
     bool m_pending = true;
     bool m_running = false;
+    int m_deferred = 0;
 };

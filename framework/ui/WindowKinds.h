@@ -9,6 +9,8 @@
 
 #include "framework/Application.h"
 #include "framework/DocTemplate.h"
+#include "framework/Document.h"
+#include "framework/View.h"
 #include "framework/ui/MdiChildFrame.h"
 #include "framework/ui/MdiMainWindow.h"
 #include "resources/Strings.h"

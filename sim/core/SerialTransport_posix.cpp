@@ -282,23 +282,25 @@ void SerialTransport::Take(char c) {
     }
 }
 
+void SerialTransport::Record(const QByteArray& line) {
+    SimRecord record;
+    record.flags = ROLP_DATA | ROLP_EOI;
+    record.length = static_cast<uint32_t>(line.size());
+    record.payload = line;
+    m_transcript.Append(record);
+}
+
 void SerialTransport::EndLine() {
     const QByteArray line = m_line;
     m_line.clear();
     m_blockEnd = 0;
     if (line.isEmpty())
         return;
-    SimRecord record;
-    record.flags = ROLP_DATA | ROLP_EOI;
-    record.length = static_cast<uint32_t>(line.size());
-    record.payload = line;
     if (m_silent) {
-        m_transcript.Append(record);
+        Record(line);
         return;
     }
-    // The line settings command belongs to the port; everything else goes to the instrument. The
-    // line is recorded once the port's settings are in force, so that whoever waits for the record
-    // finds them.
+    // The line settings command belongs to the port; everything else goes to the instrument.
     QList<QByteArray> forInstrument;
     for (const QByteArray& command : SimInstrument::SplitCommands(line)) {
         const QByteArray text = command.trimmed();
@@ -317,7 +319,8 @@ void SerialTransport::EndLine() {
             }
         }
     }
-    m_transcript.Append(record);
+    // Recorded once the line's settings are in force, so that whoever waits for the record sees them.
+    Record(line);
     if (forInstrument.isEmpty())
         return;
     QByteArray reply = m_instrument.Execute(forInstrument.join(';'));

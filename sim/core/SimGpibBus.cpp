@@ -154,10 +154,16 @@ std::shared_ptr<SimGpibBus::Instrument> SimGpibBus::Find(int board, int address)
     return m_boards[board].instruments.value(address & 0xFF);
 }
 
-void SimGpibBus::SetStatus(int status, int error, int count) {
+int SimGpibBus::SetStatus(int status, int error, int count) {
     *m_ibsta = status;
     *m_iberr = error;
     *m_ibcnt = count;
+    return status;
+}
+
+bool SimGpibBus::Begin(const QString& call, int board) {
+    Log(call);
+    return ValidBoard(board);
 }
 
 void SimGpibBus::Log(const QString& call) {
@@ -174,83 +180,64 @@ void SimGpibBus::ClearInstrument(Instrument& instrument) {
 
 int SimGpibBus::ibconfig(int board, int option, int value) {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    Log(QStringLiteral("ibconfig(%1,0x%2,%3)").arg(board).arg(option, 0, 16).arg(value));
-    if (!ValidBoard(board))
+    if (!Begin(QStringLiteral("ibconfig(%1,0x%2,%3)").arg(board).arg(option, 0, 16).arg(value), board))
         return *m_ibsta;
-    if (option != GPIB_OPTION_HS_CABLE_LENGTH) {
-        SetStatus(STA_ERR | STA_CMPL, GPIB_ERR_ECAP, 0);
-        return *m_ibsta;
-    }
+    if (option != GPIB_OPTION_HS_CABLE_LENGTH)
+        return SetStatus(STA_ERR | STA_CMPL, GPIB_ERR_ECAP, 0);
     m_boards[board].cableLength = value;
-    SetStatus(STA_CMPL, 0, 0);
-    return *m_ibsta;
+    return SetStatus(STA_CMPL, 0, 0);
 }
 
 int SimGpibBus::ibask(int board, int option, int* value) {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    Log(QStringLiteral("ibask(%1,0x%2)").arg(board).arg(option, 0, 16));
-    if (!ValidBoard(board))
+    if (!Begin(QStringLiteral("ibask(%1,0x%2)").arg(board).arg(option, 0, 16), board))
         return *m_ibsta;
-    if (option != GPIB_OPTION_HS_CABLE_LENGTH || !value) {
-        SetStatus(STA_ERR | STA_CMPL, GPIB_ERR_ECAP, 0);
-        return *m_ibsta;
-    }
+    if (option != GPIB_OPTION_HS_CABLE_LENGTH || !value)
+        return SetStatus(STA_ERR | STA_CMPL, GPIB_ERR_ECAP, 0);
     *value = m_boards[board].cableLength;
-    SetStatus(STA_CMPL, 0, 0);
-    return *m_ibsta;
+    return SetStatus(STA_CMPL, 0, 0);
 }
 
 int SimGpibBus::ibonl(int board, int online) {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    Log(QStringLiteral("ibonl(%1,%2)").arg(board).arg(online));
-    if (!ValidBoard(board))
+    if (!Begin(QStringLiteral("ibonl(%1,%2)").arg(board).arg(online), board))
         return *m_ibsta;
     m_boards[board].online = online != 0;
-    SetStatus(STA_CMPL, 0, 0);
-    return *m_ibsta;
+    return SetStatus(STA_CMPL, 0, 0);
 }
 
 int SimGpibBus::ibtmo(int board, int code) {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    Log(QStringLiteral("ibtmo(%1,%2)").arg(board).arg(code));
-    if (!ValidBoard(board))
+    if (!Begin(QStringLiteral("ibtmo(%1,%2)").arg(board).arg(code), board))
         return *m_ibsta;
-    if (code < 0 || code > GPIB_TIMEOUT_CODE_MAX) {
-        SetStatus(STA_ERR | STA_CMPL, GPIB_ERR_EARG, 0);
-        return *m_ibsta;
-    }
+    if (code < 0 || code > GPIB_TIMEOUT_CODE_MAX)
+        return SetStatus(STA_ERR | STA_CMPL, GPIB_ERR_EARG, 0);
     m_boards[board].timeoutCode = code;
-    SetStatus(STA_CMPL, 0, 0);
-    return *m_ibsta;
+    return SetStatus(STA_CMPL, 0, 0);
 }
 
 int SimGpibBus::ibloc(int board) {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    Log(QStringLiteral("ibloc(%1)").arg(board));
-    if (!ValidBoard(board))
+    if (!Begin(QStringLiteral("ibloc(%1)").arg(board), board))
         return *m_ibsta;
-    SetStatus(STA_CMPL, 0, 0);
-    return *m_ibsta;
+    return SetStatus(STA_CMPL, 0, 0);
 }
 
 int SimGpibBus::ibsre(int board, int value) {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    Log(QStringLiteral("ibsre(%1,%2)").arg(board).arg(value));
-    if (!ValidBoard(board))
+    if (!Begin(QStringLiteral("ibsre(%1,%2)").arg(board).arg(value), board))
         return *m_ibsta;
     Board& b = m_boards[board];
     b.remoteEnable = value != 0;
     if (!b.remoteEnable)
         for (auto& instrument : b.instruments)
             instrument->core.Update([](SimState& s) { s.remote = false; });
-    SetStatus(STA_CMPL, 0, 0);
-    return *m_ibsta;
+    return SetStatus(STA_CMPL, 0, 0);
 }
 
 void SimGpibBus::AllSpoll(int board, const Addr4882_t* addresses, short* results) {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    Log(QStringLiteral("AllSpoll(%1,%2)").arg(board).arg(AddressList(addresses)));
-    if (!ValidBoard(board))
+    if (!Begin(QStringLiteral("AllSpoll(%1,%2)").arg(board).arg(AddressList(addresses)), board))
         return;
     int i = 0;
     for (; addresses && addresses[i] != GPIB_NOADDR; ++i) {
@@ -272,8 +259,7 @@ void SimGpibBus::AllSpoll(int board, const Addr4882_t* addresses, short* results
 
 void SimGpibBus::DevClear(int board, Addr4882_t address) {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    Log(QStringLiteral("DevClear(%1,%2)").arg(board).arg(address));
-    if (!ValidBoard(board))
+    if (!Begin(QStringLiteral("DevClear(%1,%2)").arg(board).arg(address), board))
         return;
     auto instrument = Find(board, address);
     if (!instrument) {
@@ -286,8 +272,7 @@ void SimGpibBus::DevClear(int board, Addr4882_t address) {
 
 void SimGpibBus::DevClearList(int board, const Addr4882_t* addresses) {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    Log(QStringLiteral("DevClearList(%1,%2)").arg(board).arg(AddressList(addresses)));
-    if (!ValidBoard(board))
+    if (!Begin(QStringLiteral("DevClearList(%1,%2)").arg(board).arg(AddressList(addresses)), board))
         return;
     for (int i = 0; addresses && addresses[i] != GPIB_NOADDR; ++i)
         if (auto instrument = Find(board, addresses[i]))
@@ -297,47 +282,39 @@ void SimGpibBus::DevClearList(int board, const Addr4882_t* addresses) {
 
 void SimGpibBus::EnableLocal(int board, const Addr4882_t* addresses) {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    Log(QStringLiteral("EnableLocal(%1,%2)").arg(board).arg(AddressList(addresses)));
-    if (!ValidBoard(board))
+    if (!Begin(QStringLiteral("EnableLocal(%1,%2)").arg(board).arg(AddressList(addresses)), board))
         return;
     if (!addresses || addresses[0] == GPIB_NOADDR) {
         // An empty list releases REN: everyone goes local.
         ibsre(board, 0);
         return;
     }
-    for (int i = 0; addresses[i] != GPIB_NOADDR; ++i) {
-        auto instrument = Find(board, addresses[i]);
-        if (!instrument) {
-            SetStatus(STA_ERR | STA_CMPL, GPIB_ERR_ENOL, 0);
-            return;
-        }
-        instrument->core.Update([](SimState& s) { s.remote = false; });
-    }
-    SetStatus(STA_CMPL, 0, 0);
+    SetRemote(board, addresses, false);
 }
 
 void SimGpibBus::EnableRemote(int board, const Addr4882_t* addresses) {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    Log(QStringLiteral("EnableRemote(%1,%2)").arg(board).arg(AddressList(addresses)));
-    if (!ValidBoard(board))
+    if (!Begin(QStringLiteral("EnableRemote(%1,%2)").arg(board).arg(AddressList(addresses)), board))
         return;
-    Board& b = m_boards[board];
-    b.remoteEnable = true;
+    m_boards[board].remoteEnable = true;
+    SetRemote(board, addresses, true);
+}
+
+void SimGpibBus::SetRemote(int board, const Addr4882_t* addresses, bool remote) {
     for (int i = 0; addresses && addresses[i] != GPIB_NOADDR; ++i) {
         auto instrument = Find(board, addresses[i]);
         if (!instrument) {
             SetStatus(STA_ERR | STA_CMPL, GPIB_ERR_ENOL, 0);
             return;
         }
-        instrument->core.Update([](SimState& s) { s.remote = true; });
+        instrument->core.Update([remote](SimState& s) { s.remote = remote; });
     }
     SetStatus(STA_CMPL, 0, 0);
 }
 
 void SimGpibBus::FindLstn(int board, const Addr4882_t* padList, Addr4882_t* results, int limit) {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    Log(QStringLiteral("FindLstn(%1,%2,%3)").arg(board).arg(AddressList(padList)).arg(limit));
-    if (!ValidBoard(board))
+    if (!Begin(QStringLiteral("FindLstn(%1,%2,%3)").arg(board).arg(AddressList(padList)).arg(limit), board))
         return;
     int found = 0;
     for (int i = 0; padList && padList[i] != GPIB_NOADDR && found < limit; ++i)
@@ -348,8 +325,7 @@ void SimGpibBus::FindLstn(int board, const Addr4882_t* padList, Addr4882_t* resu
 
 void SimGpibBus::ReadStatusByte(int board, Addr4882_t address, short* result) {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    Log(QStringLiteral("ReadStatusByte(%1,%2)").arg(board).arg(address));
-    if (!ValidBoard(board))
+    if (!Begin(QStringLiteral("ReadStatusByte(%1,%2)").arg(board).arg(address), board))
         return;
     const Addr4882_t list[2] = {address, GPIB_NOADDR};
     short polled[1] = {0};
@@ -361,12 +337,12 @@ void SimGpibBus::ReadStatusByte(int board, Addr4882_t address, short* result) {
 
 void SimGpibBus::Receive(int board, Addr4882_t address, void* buffer, long count, int termination) {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    Log(QStringLiteral("Receive(%1,%2,%3,%4)")
-            .arg(board)
-            .arg(address)
-            .arg(count)
-            .arg(TerminationName(termination)));
-    if (!ValidBoard(board))
+    if (!Begin(QStringLiteral("Receive(%1,%2,%3,%4)")
+                   .arg(board)
+                   .arg(address)
+                   .arg(count)
+                   .arg(TerminationName(termination)),
+               board))
         return;
     auto instrument = Find(board, address);
     if (!instrument) {
@@ -398,12 +374,12 @@ void SimGpibBus::Receive(int board, Addr4882_t address, void* buffer, long count
 
 void SimGpibBus::Send(int board, Addr4882_t address, const void* buffer, long count, int endMode) {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    Log(QStringLiteral("Send(%1,%2,%3,%4)")
-            .arg(board)
-            .arg(address)
-            .arg(Text(buffer, count))
-            .arg(EndModeName(endMode)));
-    if (!ValidBoard(board))
+    if (!Begin(QStringLiteral("Send(%1,%2,%3,%4)")
+                   .arg(board)
+                   .arg(address)
+                   .arg(Text(buffer, count))
+                   .arg(EndModeName(endMode)),
+               board))
         return;
     auto instrument = Find(board, address);
     if (!instrument) {
@@ -434,24 +410,21 @@ void SimGpibBus::Send(int board, Addr4882_t address, const void* buffer, long co
 
 void SimGpibBus::SendCmds(int board, const void* commands, long count) {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    Log(QStringLiteral("SendCmds(%1,%2)").arg(board).arg(Hex(commands, count)));
-    if (!ValidBoard(board))
+    if (!Begin(QStringLiteral("SendCmds(%1,%2)").arg(board).arg(Hex(commands, count)), board))
         return;
     SetStatus(STA_CMPL, 0, static_cast<int>(count));
 }
 
 void SimGpibBus::SendIFC(int board) {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    Log(QStringLiteral("SendIFC(%1)").arg(board));
-    if (!ValidBoard(board))
+    if (!Begin(QStringLiteral("SendIFC(%1)").arg(board), board))
         return;
     SetStatus(STA_CMPL, 0, 0);
 }
 
 void SimGpibBus::TestSRQ(int board, short* result) {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    Log(QStringLiteral("TestSRQ(%1)").arg(board));
-    if (!ValidBoard(board))
+    if (!Begin(QStringLiteral("TestSRQ(%1)").arg(board), board))
         return;
     bool request = false;
     for (auto& instrument : m_boards[board].instruments)
@@ -472,8 +445,7 @@ void SimGpibBus::WaitSRQ(int board, short* result) {
 
 void SimGpibBus::Trigger(int board, Addr4882_t address) {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    Log(QStringLiteral("Trigger(%1,%2)").arg(board).arg(address));
-    if (!ValidBoard(board))
+    if (!Begin(QStringLiteral("Trigger(%1,%2)").arg(board).arg(address), board))
         return;
     SetStatus(Find(board, address) ? STA_CMPL : STA_ERR | STA_CMPL, Find(board, address) ? 0 : GPIB_ERR_ENOL,
               0);

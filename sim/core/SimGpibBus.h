@@ -114,9 +114,14 @@ private:
 
     bool ValidBoard(int board);
     std::shared_ptr<Instrument> Find(int board, int address);
-    void SetStatus(int status, int error, int count);
+    // Sets the library's status variables; the status word.
+    int SetStatus(int status, int error, int count);
+    // Logs a call on a board; false (with the status of a bad board) when there is no such board.
+    bool Begin(const QString& call, int board);
     void Log(const QString& call);
     void ClearInstrument(Instrument& instrument);
+    // Puts the listed instruments in remote or local; ENOL when one of them is not there.
+    void SetRemote(int board, const Addr4882_t* addresses, bool remote);
 
     int* m_ibsta;
     int* m_iberr;
