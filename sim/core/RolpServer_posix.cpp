@@ -153,10 +153,10 @@ void RolpServer::Run() {
         if (fds[1].revents & POLLIN) {
             const int fd = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
             if (fd >= 0) {
-                // Replies go out at once, as an instrument's do; Nagle's delay would add ~40 ms to
-                // every exchange.
-                const int nodelay = 1;
-                ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &nodelay, sizeof nodelay);
+                // A reply leaves as a header and a payload in two sends; without this the payload
+                // waits for the client's delayed acknowledgement of the header (some 40 ms a reply).
+                const int on = 1;
+                ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
                 auto c = std::make_unique<Connection>();
                 c->fd = fd;
                 m_connections.push_back(std::move(c));

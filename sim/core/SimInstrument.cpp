@@ -9,6 +9,7 @@ void (*const kCommandAreas[])(SimDispatcher&) = {
     RegisterCommonCommands,
     RegisterVbsCommands,
     RegisterIdentifyCommands, // after the automation queries, which it extends
+    RegisterHardcopyCommands, // likewise
 };
 
 bool IsBlank(char c) {

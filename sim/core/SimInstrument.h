@@ -8,6 +8,7 @@
 // list. State the area needs goes into SimState.
 #pragma once
 
+#include "sim/core/SimHardcopy.h"
 #include "sim/core/SimIdentification.h"
 
 #include <QByteArray>
@@ -41,6 +42,8 @@ struct SimState {
     QList<QByteArray> testNames{"Q1", "Q2", "Q3", "Q4"};
     // "VBS? 'return = app.Math.F1.Alias'"; a function without an entry has an empty alias.
     QMap<QByteArray, QByteArray> mathAliases;
+
+    SimHardcopy hardcopy; // screen images and hard-copy settings (SimHardcopyCommands.cpp)
 
     // Commands that no area knows, counted as command errors.
     int commandErrors = 0;
@@ -81,6 +84,9 @@ private:
 void RegisterCommonCommands(SimDispatcher& dispatcher); // 488.2 commands, header mode, byte order, options
 void RegisterVbsCommands(SimDispatcher& dispatcher);    // the automation queries
 void RegisterIdentifyCommands(SimDispatcher& dispatcher); // private and older identification queries
+
+// The screen dump, the hard-copy setup, the screen saver and the display.
+void RegisterHardcopyCommands(SimDispatcher& dispatcher);
 
 class SimInstrument {
 public:

@@ -10,6 +10,7 @@ void MakerOscilloscope(SimState& s, const QByteArray& idn, const QByteArray& bui
     s.presentOptions.clear();
     s.identification = SimIdentification();
     s.identification.privateIdn = idn + ",BUILD " + build;
+    s.hardcopy.setup = SimHardcopy().setup;
 }
 
 void Classic(SimState& s) {
@@ -33,6 +34,7 @@ void Kivo(SimState& s) {
     s.memoryNames = {"M1", "M2", "M3", "M4"};
     s.testNames = {"Q1", "Q2"};
     s.mathAliases = {{"F1", "Sum"}, {"F3", "Spectrum"}};
+    UseKivoHardcopySetup(s.hardcopy);
 }
 
 // The Quillon family has a command set of its own, without header modes.
