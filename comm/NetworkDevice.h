@@ -75,14 +75,13 @@ public:
 private:
     enum Pending { PENDING_NONE = 0, PENDING_PAYLOAD = 1, PENDING_ERROR = 2 };
 
-    int MillisecondsLeft() const;
     int TimeoutMs() const;
-    // Receives exactly count bytes of the current payload into dest (null: discard); false when the
-    // peer closed, a receive failed or no byte came within the time-out.
-    bool ReceivePayload(char* dest, uint32_t count, bool* timedOut);
-    void FailTransfer(bool timedOut);
+    // Receives count bytes of the current payload into dest (null: throws them away), adding what came
+    // to *got; false when the peer closed, a receive failed or no byte came within the time-out.
+    bool ReceivePayload(char* dest, uint32_t count, uint32_t* got);
     void Reconnect();
 
+    bool m_socketsReady = false; // the socket library started for this link
     QString m_address;
     float m_timeout = 10.0f;
     int m_remote = 0;

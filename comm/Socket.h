@@ -1,8 +1,11 @@
 // The operating system's TCP sockets, as the instrument link uses them, behind one small interface.
 //
 // The platform side lives in Socket_posix.cpp. A test installs its own SocketApi (usually one that
-// forwards to the system's and counts) to see what a TCP peer cannot: how many send calls a message took
+// forwards to System() and counts) to see what a TCP peer cannot: how many send calls a message took
 // and how large each receive was.
+//
+// Every wait is bounded: a peer that stops reading or writing fails the call after the time given,
+// so that nothing here can hang the program.
 #pragma once
 
 #include <QByteArray>
@@ -11,12 +14,6 @@
 
 using SocketHandle = int;
 constexpr SocketHandle INVALID_SOCKET_HANDLE = -1;
-
-enum class SocketWait {
-    Ready,    // the socket is readable (or has urgent data)
-    TimedOut, // nothing came in the time given
-    Failed,   // the wait itself failed, or the socket is invalid
-};
 
 class SocketApi {
 public:
@@ -31,19 +28,17 @@ public:
     virtual bool SetNoDelay(SocketHandle s) = 0;
     // Closing then resets the connection at once.
     virtual bool SetLingerZero(SocketHandle s) = 0;
-    // Bounds each blocking send: a peer that stops reading fails the send after ms milliseconds.
-    virtual bool SetSendTimeout(SocketHandle s, int ms) = 0;
-    virtual bool SetNonBlocking(SocketHandle s, bool on) = 0;
-    // Starts a connection to address (host byte order) and port; false when it failed at once.
-    virtual bool StartConnect(SocketHandle s, uint32_t address, uint16_t port) = 0;
-    // Waits up to ms for a started connection; true only when it was established.
-    virtual bool WaitConnected(SocketHandle s, int ms) = 0;
-    virtual SocketWait WaitReadable(SocketHandle s, int ms) = 0;
-    virtual SocketWait WaitUrgent(SocketHandle s, int ms) = 0;
-    // One send call: the number of bytes sent, or -1. Urgent sends out-of-band data.
-    virtual long Send(SocketHandle s, const char* data, long count, bool urgent) = 0;
-    // One receive call: the number of bytes, 0 when the peer closed, -1 on an error.
-    virtual long Receive(SocketHandle s, char* data, long count, bool urgent) = 0;
+    // Connects to address (host byte order) and port, waiting at most ms; true only when the connection
+    // was established (a refusal is a failure, however soon it comes).
+    virtual bool Connect(SocketHandle s, uint32_t address, uint16_t port, int ms) = 0;
+    // One send call: all count bytes, waiting at most ms whenever the peer takes none. The count, or -1.
+    virtual long Send(SocketHandle s, const char* data, long count, int ms) = 0;
+    // One receive call of at most count bytes, waiting at most ms for the first of them: the number
+    // received, 0 when the peer closed the connection, -1 on an error or when nothing came in time.
+    virtual long Receive(SocketHandle s, char* data, long count, int ms) = 0;
+    // Out-of-band (urgent) data: one byte each way; the receive waits at most ms. 1 or -1.
+    virtual long SendUrgent(SocketHandle s, uint8_t byte) = 0;
+    virtual long ReceiveUrgent(SocketHandle s, uint8_t* byte, int ms) = 0;
     // True when the last failed call failed because its time ran out.
     virtual bool LastErrorWasTimeout() = 0;
     virtual void Close(SocketHandle s) = 0;
