@@ -13,6 +13,7 @@
 #include <QByteArray>
 #include <QList>
 
+#include <algorithm>
 #include <cstdint>
 
 // Which entries a drive-letter listing keeps (classic listings keep all).
@@ -41,6 +42,8 @@ public:
     bool SummarySeen() const { return m_summary; }
     const QList<ScopeFileEntry>& Entries() const { return m_entries; }
     QList<ScopeFileEntry> TakeEntries() { return std::move(m_entries); }
+    // Forgets the entries after the first count (a line that turned out to be cut).
+    void TruncateEntries(qsizetype count) { m_entries.resize(std::min(count, m_entries.size())); }
 
     // A drive-letter entry line; isDirectory tells a "<DIR>" line. False when the line is no entry.
     static bool ParseDriveLetterLine(const QByteArray& line, ScopeFileEntry* entry, bool* isDirectory);

@@ -62,19 +62,27 @@ public:
     ListingEnd Read(CListingParser& parser) {
         for (;;) {
             QByteArray line;
-            const ListingEnd end = NextLine(&line);
+            bool unterminated = false;
+            const ListingEnd end = NextLine(&line, &unterminated);
             if (end != ListingEnd::LineRead)
                 return end;
-            if (parser.ParseLine(line) == CListingParser::LINE_SUMMARY) {
+            const qsizetype entries = parser.Entries().size();
+            const CListingParser::LineKind kind = parser.ParseLine(line);
+            if (kind == CListingParser::LINE_SUMMARY) {
                 DrainRest();
                 return ListingEnd::Summary;
+            }
+            // Only the summary line may end a reply without its line end; an entry there was cut off.
+            if (unterminated && kind == CListingParser::LINE_ENTRY) {
+                parser.TruncateEntries(entries);
+                return ListingEnd::Broken;
             }
         }
     }
 
 private:
     // One line without its line end.
-    ListingEnd NextLine(QByteArray* line) {
+    ListingEnd NextLine(QByteArray* line, bool* unterminated) {
         qsizetype lineEnd;
         while ((lineEnd = m_pending.indexOf('\n')) < 0) {
             // A reply that ended without a line end still ends its last line.
@@ -86,6 +94,7 @@ private:
             if (end != ListingEnd::LineRead)
                 return end;
         }
+        *unterminated = lineEnd < 0;
         if (lineEnd < 0) {
             *line = m_pending;
             m_pending.clear();

@@ -1,5 +1,6 @@
 // The two listing dialects, line by line and as whole replies.
 #include "storage/ListingParser.h"
+#include "QtPrinters.h"
 
 #include <gtest/gtest.h>
 

@@ -8,10 +8,12 @@
 //
 // Replies are messages queued in the link as a network instrument's are: a read takes at most its
 // maximum of the front message and the rest stays for the next read (with LineReads set, a line read
-// also stops after a line feed, as on GPIB). A read of an empty link fails with ERR and a time-out. A
-// device clear empties the link. Stale text can be left in the link with Leave.
+// also stops after a line feed, as on GPIB). END is reported with the last byte of a message. A read of an
+// empty link fails with ERR and a time-out. A device clear empties the link. Stale text can be left in the
+// link with Leave.
 #pragma once
 
+#include "QtPrinters.h"
 #include "comm/Device.h"
 
 #include <QByteArray>
@@ -33,6 +35,11 @@ public:
     // last one from then on. silentReads reads of the link time out before the reply shows up.
     void Answer(const QByteArray& command, const QByteArray& reply, int silentReads = 0) {
         m_replies[command].append({reply, silentReads});
+    }
+    // Each write of command queues these replies as separate messages (as a serial instrument sends
+    // its lines).
+    void AnswerMessages(const QByteArray& command, const QList<QByteArray>& messages) {
+        m_messages[command] = messages;
     }
     // A command that gets no reply at all (the instrument stays silent).
     void Silence(const QByteArray& command) { m_replies[command].append({QByteArray(), -1}); }
@@ -91,6 +98,8 @@ private:
 
     int Write(const QByteArray& text) {
         m_writes << QString::fromLatin1(text);
+        for (const QByteArray& message : m_messages.value(text))
+            m_queue.append({message, true});
         auto found = m_replies.find(text);
         if (found != m_replies.end()) {
             const Reply reply = found->size() > 1 ? found->takeFirst() : found->first();
@@ -115,23 +124,36 @@ private:
             m_status = {IBSTA_ERR | IBSTA_TIMO, IBERR_TRANSFER, 0};
             return 0;
         }
-        QByteArray& front = m_queue.front().bytes;
-        qsizetype n = std::min<qsizetype>(max, front.size());
-        if (stopAtLineFeed) {
-            const qsizetype lf = front.indexOf('\n');
-            if (lf >= 0 && lf < n)
-                n = lf + 1;
-        }
-        std::memcpy(buffer, front.constData(), static_cast<size_t>(n));
-        front.remove(0, n);
+        // Like the buses, a read goes on through the parts of a message until its end or max.
+        int n = 0;
         int status = IBSTA_CMPL;
-        if (front.isEmpty()) {
-            if (m_queue.front().eoi)
-                status |= IBSTA_END;
-            m_queue.removeFirst();
+        while (n < max && !m_queue.isEmpty()) {
+            QByteArray& front = m_queue.front().bytes;
+            qsizetype take = std::min<qsizetype>(max - n, front.size());
+            bool lineEnd = false;
+            if (stopAtLineFeed) {
+                const qsizetype lf = front.indexOf('\n');
+                if (lf >= 0 && lf < take) {
+                    take = lf + 1;
+                    lineEnd = true;
+                }
+            }
+            std::memcpy(buffer + n, front.constData(), static_cast<size_t>(take));
+            n += static_cast<int>(take);
+            front.remove(0, take);
+            if (front.isEmpty()) {
+                const bool eoi = m_queue.front().eoi;
+                m_queue.removeFirst();
+                if (eoi) {
+                    status |= IBSTA_END;
+                    break;
+                }
+            }
+            if (lineEnd)
+                break;
         }
-        m_status = {status, IBERR_NONE, static_cast<int>(n)};
-        return static_cast<int>(n);
+        m_status = {status, IBERR_NONE, n};
+        return n;
     }
 
     struct Part {
@@ -140,6 +162,7 @@ private:
     };
 
     QMap<QByteArray, QList<Reply>> m_replies;
+    QMap<QByteArray, QList<QByteArray>> m_messages;
     QList<Part> m_queue;
     QStringList m_writes;
     int m_silentReads = 0;
