@@ -8,6 +8,7 @@ namespace {
 void (*const kCommandAreas[])(SimDispatcher&) = {
     RegisterCommonCommands,
     RegisterVbsCommands,
+    RegisterStorageCommands,
 };
 
 bool IsBlank(char c) {

@@ -8,6 +8,8 @@
 // list. State the area needs goes into SimState.
 #pragma once
 
+#include "sim/core/SimStorage.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QMap>
@@ -38,6 +40,12 @@ struct SimState {
     QList<QByteArray> testNames{"Q1", "Q2", "Q3", "Q4"};
     // "VBS? 'return = app.Math.F1.Alias'"; a function without an entry has an empty alias.
     QMap<QByteArray, QByteArray> mathAliases;
+
+    SimStorage storage; // mass-storage media (SimStorageCommands.cpp)
+
+    // The execution-error register ("EXR?", which reads and clears it): the code the last failing
+    // command left.
+    int executionError = 0;
 
     // Commands that no area knows, counted as command errors.
     int commandErrors = 0;
@@ -77,6 +85,7 @@ private:
 // The areas of the command set, one file each.
 void RegisterCommonCommands(SimDispatcher& dispatcher); // 488.2 commands, header mode, byte order, options
 void RegisterVbsCommands(SimDispatcher& dispatcher);    // the automation queries
+void RegisterStorageCommands(SimDispatcher& dispatcher); // media, directories, listings, "EXR?"
 
 class SimInstrument {
 public:
