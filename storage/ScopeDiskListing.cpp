@@ -164,14 +164,6 @@ PollResult PollMedium(CDevice* device, IProgressWindow* progress, int attempts) 
         if (count <= 0)
             continue;
         const QByteArray reply = QByteArray(buffer, std::min(count, kReadBytes)).toLower();
-        if (count >= kReadBytes && !(status & (IBSTA_END | IBSTA_ERR))) {
-            // The rest of an overlong answer would otherwise be read as the listing's first lines.
-            char rest[kDrainBytes + 1];
-            do {
-                device->ReadString(rest, kDrainBytes);
-                device->GetStatus(&status, &error, &count);
-            } while (count >= kDrainBytes && !(status & (IBSTA_END | IBSTA_ERR)));
-        }
         return reply.contains("none") ? PollResult::Absent : PollResult::Present;
     }
     return PollResult::Silent;

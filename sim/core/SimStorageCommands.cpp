@@ -7,13 +7,16 @@
 #include "sim/core/SimInstrument.h"
 #include "sim/core/SimStorage.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <thread>
 
 namespace {
@@ -165,9 +168,45 @@ QByteArray Formatted(const char* format, ...) {
     return QByteArray(text);
 }
 
-QFileInfoList Entries(const QString& folder) {
-    return QDir(folder).entryInfoList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden,
-                                      QDir::Name | QDir::IgnoreCase | QDir::DirsFirst);
+// One entry of a medium's folder, read with a single stat (large listings are read often).
+struct Entry {
+    QString name;
+    bool directory = false;
+    int64_t size = 0;
+    std::time_t modified = 0;
+};
+
+// The folder's entries, directories first, then by name without regard to case.
+QList<Entry> Entries(const QString& folder) {
+    QList<Entry> entries;
+    const QStringList names = QDir(folder).entryList(
+        QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Unsorted);
+    for (const QString& name : names) {
+        struct stat st {};
+        if (::stat(QFile::encodeName(folder + QLatin1Char('/') + name).constData(), &st) != 0)
+            continue;
+        entries.append({name, S_ISDIR(st.st_mode), static_cast<int64_t>(st.st_size), st.st_mtime});
+    }
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        if (a.directory != b.directory)
+            return a.directory;
+        return a.name.compare(b.name, Qt::CaseInsensitive) < 0;
+    });
+    return entries;
+}
+
+// A time as "dd.mm.yyyy" and "hh:mm[:ss]", in local time like the instrument's clock.
+void DateAndTime(std::time_t t, bool seconds, QByteArray* date, QByteArray* time) {
+    std::tm parts{};
+    localtime_r(&t, &parts);
+    char d[32], h[32];
+    std::snprintf(d, sizeof d, "%02d.%02d.%04d", parts.tm_mday, parts.tm_mon + 1, parts.tm_year + 1900);
+    if (seconds)
+        std::snprintf(h, sizeof h, "%02d:%02d:%02d", parts.tm_hour, parts.tm_min, parts.tm_sec);
+    else
+        std::snprintf(h, sizeof h, "%02d:%02d", parts.tm_hour, parts.tm_min);
+    *date = d;
+    *time = h;
 }
 
 // The drive-letter listing, in the layout of a DOS "DIR" in one quoted text.
@@ -183,31 +222,32 @@ QByteArray DriveListing(const SimMedium& medium, char letter, const QStringList&
     out += Formatted(" Directory of %c:%s\r\n\r\n", letter, directory.constData());
     int files = 0, dirs = 0, listed = 0;
     uint64_t bytes = 0;
-    auto line = [&](const QFileInfo& info, const QByteArray& name) {
-        const QDateTime when = info.lastModified();
-        const QByteArray date = when.toString(QStringLiteral("dd.MM.yyyy")).toLatin1();
-        const QByteArray time = when.toString(QStringLiteral("hh:mm")).toLatin1();
-        if (info.isDir()) {
+    auto line = [&](const Entry& entry, const QByteArray& name) {
+        QByteArray date, time;
+        DateAndTime(entry.modified, false, &date, &time);
+        if (entry.directory) {
             ++dirs;
             return Formatted("%-10s  %5s    <DIR>             ", date.constData(), time.constData()) + name +
                    "\r\n";
         }
         ++files;
-        bytes += static_cast<uint64_t>(info.size());
+        bytes += static_cast<uint64_t>(entry.size);
         return Formatted("%-10s  %5s %20s ", date.constData(), time.constData(),
-                         Grouped(static_cast<uint64_t>(info.size())).constData()) +
+                         Grouped(static_cast<uint64_t>(entry.size)).constData()) +
                name + "\r\n";
     };
     if (found) {
         const QString folder = FolderOf(medium, components);
         if (medium.dotEntries && !components.isEmpty()) {
-            out += line(QFileInfo(folder), ".");
-            out += line(QFileInfo(folder + QStringLiteral("/..")), "..");
+            const Entry self{QStringLiteral("."), true, 0, std::time(nullptr)};
+            out += line(self, ".");
+            out += line(self, "..");
+            dirs -= 2;
         }
-        for (const QFileInfo& info : Entries(folder)) {
+        for (const Entry& entry : Entries(folder)) {
             if (medium.stopAfterEntries >= 0 && listed >= medium.stopAfterEntries)
                 return out;
-            out += line(info, info.fileName().toLatin1());
+            out += line(entry, entry.name.toLatin1());
             ++listed;
         }
     }
@@ -238,9 +278,9 @@ QByteArray ClassicListing(const SimMedium& medium, const QByteArray& keyword, co
                 : (title.isEmpty() ? "Directory " + components.last().toLatin1() + " of " + keyword : title) +
                       "\r\n";
     if (found) {
-        for (const QFileInfo& info : Entries(FolderOf(medium, components))) {
+        for (const Entry& entry : Entries(FolderOf(medium, components))) {
             QByteArray base, extension;
-            if (info.isDir() != root || !ShortName(info.fileName(), &base, &extension))
+            if (entry.directory != root || !ShortName(entry.name, &base, &extension))
                 continue;
             if (medium.stopAfterEntries >= 0 && count >= medium.stopAfterEntries)
                 return out;
@@ -249,11 +289,11 @@ QByteArray ClassicListing(const SimMedium& medium, const QByteArray& keyword, co
                 out += Formatted("%-8s %-3s\r\n", base.constData(), extension.constData());
                 continue;
             }
-            const QDateTime when = info.lastModified();
-            bytes += static_cast<uint64_t>(info.size());
-            out += Formatted("%-8s %-3s %lld %s\r\n", base.constData(), extension.constData(),
-                             static_cast<long long>(info.size()),
-                             when.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")).toLatin1().constData());
+            QByteArray date, time;
+            DateAndTime(entry.modified, true, &date, &time);
+            bytes += static_cast<uint64_t>(entry.size);
+            out += Formatted("%-8s %-3s %lld %s %s\r\n", base.constData(), extension.constData(),
+                             static_cast<long long>(entry.size), date.constData(), time.constData());
         }
     }
     if (medium.leaveOutSummary)
