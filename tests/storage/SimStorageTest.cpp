@@ -287,3 +287,51 @@ TEST_F(SimStorageTest, RecallsMenuKeysAndRefusedNames) {
     m_device->ReadString(reply, 15);
     EXPECT_FALSE(QFileInfo::exists(Path("C/keep.txt")));
 }
+
+TEST(SimStorage, ListingLayoutsAndPathsOutsideTheMedia) {
+    QTemporaryDir dir;
+    SimInstrument sim;
+    sim.Update([&](SimState& s) { SetUpSimStorage(s.storage, dir.path()); });
+
+    // drive-letter: a quoted text; "<DIR>" between three and four blanks; the name at column 39
+    const QList<QByteArray> drive = sim.Execute("DIR? DISK,C,'\\DATA\\'").split('\n');
+    ASSERT_GE(drive.size(), 9);
+    EXPECT_TRUE(drive[0].startsWith("\" Volume in drive C is SYSTEM"));
+    EXPECT_EQ(drive[3], " Directory of C:\\DATA\r");
+    EXPECT_TRUE(drive[5].contains("   <DIR>    "));
+    EXPECT_EQ(drive[5].mid(39), "SUB\r");
+    EXPECT_EQ(drive[6].mid(18, 21), QByteArray(15, ' ') + "1'234 ");
+    EXPECT_EQ(drive[6].mid(39), "REPORT.TXT\r");
+    EXPECT_EQ(drive[7], "               1 File(s)          1'234 bytes\r");
+    EXPECT_TRUE(drive[8].endsWith("bytes free\"\r"));
+
+    // classic: name, extension, size, date and time in their columns; root and directory summaries
+    const QList<QByteArray> card = sim.Execute("DIR? DISK,CARD,'VELMAR_1.DIR'").split('\n');
+    ASSERT_GE(card.size(), 4);
+    EXPECT_EQ(card[0], "Directory VELMAR_1.DIR of CARD\r");
+    EXPECT_EQ(card[1].left(18), "P1       PNL 2048 ");
+    EXPECT_EQ(card[3], "       2 File(s) 14393 bytes\r");
+    EXPECT_EQ(sim.Execute("DIR? DISK,CARD,'\\'"),
+              "Root Directory of CARD\r\nVELMAR_1 DIR\r\n       1 Directories\r\n\n");
+
+    // nothing outside a medium's folder is reached
+    QFile outside(dir.path() + QStringLiteral("/outside.txt"));
+    ASSERT_TRUE(outside.open(QIODevice::WriteOnly));
+    outside.close();
+    QDir().mkpath(dir.path() + QStringLiteral("/C/DATA/empty"));
+    const QByteArray attempts[] = {
+        "DIRECTORY DISK,C,ACTION,SWITCH,'\\..\\'",
+        "DIR DISK,C,ACTION,DELETE,\"C:\\DATA\\empty\\..\\..\\..\\CARD\\VELMAR_1.DIR\\\"",
+        "DIR DISK,C,ACTION,CREATE,'C:\\..\\\\escaped'",
+        "DELETE_FILE DISK,C,FILE,'..\\outside.txt'",
+        "DELETE_FILE DISK,C,FILE,'D:\\trace 1.trc'",
+    };
+    for (const QByteArray& command : attempts) {
+        sim.Execute(command);
+        EXPECT_EQ(sim.Execute("EXR?"), "20\n") << command.constData();
+    }
+    EXPECT_TRUE(QFileInfo::exists(dir.path() + QStringLiteral("/outside.txt")));
+    EXPECT_TRUE(QFileInfo(dir.path() + QStringLiteral("/CARD/VELMAR_1.DIR")).isDir());
+    EXPECT_FALSE(QFileInfo::exists(dir.path() + QStringLiteral("/escaped")));
+    EXPECT_TRUE(QFileInfo::exists(dir.path() + QStringLiteral("/D/trace 1.trc")));
+}
