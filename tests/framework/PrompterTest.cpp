@@ -20,8 +20,12 @@ TEST(Prompter, DefaultAnswers) {
         unsigned type;
         int answer;
     } cases[] = {
-        {MB_OK, IDOK},           {MB_YESNO, IDYES},          {MB_YESNO | MB_DEFBUTTON2, IDNO},
-        {MB_YESNOCANCEL | MB_DEFBUTTON3, IDCANCEL}, {MB_RETRYCANCEL, IDRETRY}, {0xE, IDOK},
+        {MB_OK, IDOK},
+        {MB_YESNO, IDYES},
+        {MB_YESNO | MB_DEFBUTTON2, IDNO},
+        {MB_YESNOCANCEL | MB_DEFBUTTON3, IDCANCEL},
+        {MB_RETRYCANCEL, IDRETRY},
+        {0xE, IDOK},
     };
     for (const auto& c : cases)
         EXPECT_EQ(DefaultAnswer(c.type), c.answer) << c.type;

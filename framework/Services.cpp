@@ -1,0 +1,42 @@
+// The fallbacks of the small desktop services, used when no window system is installed.
+#include "framework/Clipboard.h"
+#include "framework/FolderChooser.h"
+#include "framework/Shell.h"
+#include "framework/WaitCursor.h"
+
+namespace {
+class NoFolderChooser : public FolderChooser {
+public:
+    BOOL Choose(const FolderRequest&, QString&) override { return FALSE; }
+};
+class NoShell : public Shell {
+public:
+    BOOL Open(const QString&) override { return FALSE; }
+    BOOL ExploreFolder(const QString&) override { return FALSE; }
+};
+class NoCursor : public CursorService {
+public:
+    void BeginWait() override {}
+    void EndWait() override {}
+};
+} // namespace
+
+FolderChooser& FolderChooser::Fallback() {
+    static NoFolderChooser none;
+    return none;
+}
+
+Shell& Shell::Fallback() {
+    static NoShell none;
+    return none;
+}
+
+Clipboard& Clipboard::Fallback() {
+    static MemoryClipboard memory;
+    return memory;
+}
+
+CursorService& CursorService::Fallback() {
+    static NoCursor none;
+    return none;
+}

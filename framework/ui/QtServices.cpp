@@ -1,0 +1,221 @@
+// The Qt implementations of the desktop services.
+#include "framework/ui/QtServices.h"
+
+#include "framework/Application.h"
+#include "framework/DocTemplate.h"
+#include "framework/FrameWindow.h"
+#include "framework/Prompter.h"
+#include "framework/ui/QtPrompter.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QImage>
+#include <QInputDialog>
+#include <QLabel>
+#include <QPageSetupDialog>
+#include <QPrinter>
+#include <QTreeView>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+QWidget* OwnerOr(QWidget* owner) {
+    if (owner)
+        return owner;
+    Application* app = Application::Current();
+    return app && app->GetMainWnd() ? app->GetMainWnd()->Widget() : QApplication::activeWindow();
+}
+
+class FolderDialog : public QDialog, public FolderBrowser {
+public:
+    FolderDialog(const FolderRequest& request)
+        : QDialog(OwnerOr(request.owner)), m_events(request.events), m_status(new QLabel(this)) {
+        setWindowTitle(QStringLiteral("Browse for Folder"));
+        auto* layout = new QVBoxLayout(this);
+        auto* title = new QLabel(request.title, this);
+        title->setWordWrap(true);
+        layout->addWidget(title);
+        m_status->setVisible(request.statusText);
+        layout->addWidget(m_status);
+        m_model.setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
+        m_model.setRootPath(QDir::rootPath());
+        m_tree = new QTreeView(this);
+        m_tree->setModel(&m_model);
+        for (int c = 1; c < m_model.columnCount(); ++c)
+            m_tree->hideColumn(c);
+        m_tree->header()->hide();
+        m_tree->setRootIndex(m_model.index(QDir::rootPath()));
+        layout->addWidget(m_tree, 1);
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+        connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+        connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+        layout->addWidget(buttons);
+        resize(420, 480);
+        connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
+                [this](const QModelIndex& now) {
+                    if (m_events)
+                        m_events->OnSelChanged(*this, m_model.filePath(now));
+                });
+        if (m_events)
+            m_events->OnInitialized(*this);
+    }
+
+    void SetSelection(const QString& path) override {
+        const QModelIndex index = m_model.index(path);
+        if (!index.isValid())
+            return;
+        for (QModelIndex p = index.parent(); p.isValid(); p = p.parent())
+            m_tree->expand(p);
+        m_tree->setCurrentIndex(index);
+        m_tree->scrollTo(index);
+    }
+    void SetStatusText(const QString& text) override { m_status->setText(text); }
+    QString Selected() const { return m_model.filePath(m_tree->currentIndex()); }
+
+private:
+    FolderBrowserEvents* m_events;
+    QFileSystemModel m_model;
+    QTreeView* m_tree = nullptr;
+    QLabel* m_status;
+};
+} // namespace
+
+int QtFileDialogs::Run(FileDialogRequest& request) {
+    QFileDialog dialog(OwnerOr(request.owner));
+    dialog.setWindowTitle(request.title.isEmpty()
+                              ? (request.save ? QStringLiteral("Save As") : QStringLiteral("Open"))
+                              : request.title);
+    dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    if (request.save)
+        dialog.setFileMode(QFileDialog::AnyFile);
+    else if (request.flags & OFN_ALLOWMULTISELECT)
+        dialog.setFileMode(QFileDialog::ExistingFiles);
+    else if (request.flags & OFN_FILEMUSTEXIST)
+        dialog.setFileMode(QFileDialog::ExistingFile);
+    else
+        dialog.setFileMode(QFileDialog::AnyFile);
+    if (!(request.flags & OFN_OVERWRITEPROMPT))
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    if (!request.filter.isEmpty())
+        dialog.setNameFilter(ToQtFileFilter(request.filter));
+    QString ext = request.defaultExtension;
+    if (ext.startsWith(QLatin1Char('.')))
+        ext.remove(0, 1);
+    dialog.setDefaultSuffix(ext);
+    const QFileInfo initial(request.fileName);
+    if (!request.fileName.isEmpty() && request.fileName.contains(QLatin1Char('/')))
+        dialog.setDirectory(initial.absolutePath());
+    else if (!request.initialFolder.isEmpty())
+        dialog.setDirectory(request.initialFolder);
+    if (!request.fileName.isEmpty())
+        dialog.selectFile(initial.fileName());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return IDCANCEL;
+    request.chosenPaths = dialog.selectedFiles();
+    request.chosenPath = request.chosenPaths.first();
+    return IDOK;
+}
+
+BOOL QtFolderChooser::Choose(const FolderRequest& request, QString& folder) {
+    FolderDialog dialog(request);
+    if (dialog.exec() != QDialog::Accepted)
+        return FALSE;
+    const QString chosen = dialog.Selected();
+    if (chosen.isEmpty() || !QFileInfo(chosen).isDir())
+        return FALSE;
+    folder = chosen;
+    return TRUE;
+}
+
+BOOL QtShell::Open(const QString& target) {
+    if (target.isEmpty())
+        return FALSE;
+    const QUrl url = target.contains(QStringLiteral("://")) || target.startsWith(QStringLiteral("mailto:"))
+                         ? QUrl(target)
+                         : QUrl::fromLocalFile(target);
+    return QDesktopServices::openUrl(url) ? TRUE : FALSE;
+}
+
+BOOL QtShell::ExploreFolder(const QString& folder) {
+    if (!QFileInfo(folder).isDir())
+        return FALSE;
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(folder)) ? TRUE : FALSE;
+}
+
+void QtClipboard::SetText(const QString& text) {
+    QGuiApplication::clipboard()->setText(text);
+}
+
+QString QtClipboard::Text() {
+    return QGuiApplication::clipboard()->text();
+}
+
+bool QtClipboard::SetImage(const QByteArray& bmp) {
+    const QImage image = QImage::fromData(bmp, "BMP");
+    if (image.isNull())
+        return false;
+    QGuiApplication::clipboard()->setImage(image);
+    return true;
+}
+
+QByteArray QtClipboard::Image() {
+    const QImage image = QGuiApplication::clipboard()->image();
+    if (image.isNull())
+        return {};
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "BMP");
+    return bytes;
+}
+
+void QtCursor::BeginWait() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+void QtCursor::EndWait() {
+    QApplication::restoreOverrideCursor();
+}
+
+QPrinter& SharedPrinter() {
+    static QPrinter printer;
+    return printer;
+}
+
+void InstallQtServices(Application& app) {
+    static QtPrompter prompter;
+    static QtFileDialogs fileDialogs;
+    static QtFolderChooser folderChooser;
+    static QtShell shell;
+    static QtClipboard clipboard;
+    static QtCursor cursor;
+    Prompter::Install(&prompter);
+    FileDialogs::Install(&fileDialogs);
+    FolderChooser::Install(&folderChooser);
+    Shell::Install(&shell);
+    Clipboard::Install(&clipboard);
+    CursorService::Install(&cursor);
+
+    app.m_chooseNewTemplate = [](const QList<DocTemplate*>& offered) -> DocTemplate* {
+        QStringList names;
+        for (DocTemplate* t : offered)
+            names << t->GetDocString(DocTemplate::fileNewName);
+        bool ok = false;
+        const QString chosen = QInputDialog::getItem(OwnerOr(nullptr), QStringLiteral("New"),
+                                                     QStringLiteral("New"), names, 0, false, &ok);
+        const qsizetype index = names.indexOf(chosen);
+        return ok && index >= 0 ? offered[index] : nullptr;
+    };
+    app.m_printSetup = [] {
+        QPageSetupDialog dialog(&SharedPrinter(), OwnerOr(nullptr));
+        dialog.exec();
+    };
+}
