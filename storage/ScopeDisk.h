@@ -22,7 +22,7 @@
 #include <cstdint>
 
 class CDevice;
-class IProgressWindow;
+class CProgressDialog;
 
 // Fixed media of classic instruments (ScopeDiskType).
 enum : int {
@@ -113,7 +113,7 @@ public:
     // the listing arrived whole, or when the medium is not there (an empty list). FALSE when the
     // instrument does not answer, when the listing was cut short (Files then holds the entries read
     // before the break, which are not the whole directory) or when the path cannot be quoted.
-    BOOL ReadDirectory(const QString& path, IProgressWindow* progress, int flags, float timeoutSeconds);
+    BOOL ReadDirectory(const QString& path, CProgressDialog* progress, int flags, float timeoutSeconds);
 
     // The drive type word of an index ("Floppy", "Local", ...; "Unknown" outside 0..7).
     static QString DriveTypeWord(int index);

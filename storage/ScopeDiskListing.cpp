@@ -6,7 +6,7 @@
 // so a slow medium can answer while a finished listing ends at its summary line without waiting.
 #include "comm/Device.h"
 #include "framework/Clock.h"
-#include "framework/ProgressWindow.h"
+#include "shell/ProgressDialog.h"
 #include "storage/CommandName.h"
 #include "storage/ScopeDisk.h"
 
@@ -55,7 +55,7 @@ enum class ListingEnd {
 // Reads the listing's lines into the parser until its summary line.
 class CListingLineReader {
 public:
-    CListingLineReader(CDevice* device, IProgressWindow* progress, int attempts)
+    CListingLineReader(CDevice* device, CProgressDialog* progress, int attempts)
         : m_device(device), m_progress(progress), m_attempts(std::max(attempts, 1)),
           m_appendLineEnd(device->GetDeviceBus() == BUS_RS232) {}
 
@@ -143,7 +143,7 @@ private:
     }
 
     CDevice* m_device;
-    IProgressWindow* m_progress;
+    CProgressDialog* m_progress;
     int m_attempts;
     bool m_appendLineEnd;
     QByteArray m_pending;
@@ -153,7 +153,7 @@ private:
 enum class PollResult { Present, Absent, Silent };
 
 // Reads the answer to a medium's status query: "none" somewhere in it means no medium.
-PollResult PollMedium(CDevice* device, IProgressWindow* progress, int attempts) {
+PollResult PollMedium(CDevice* device, CProgressDialog* progress, int attempts) {
     char buffer[kReadBytes + 1];
     for (int attempt = 0; attempt < attempts; ++attempt) {
         device->ReadLine(buffer, kReadBytes);
@@ -171,7 +171,7 @@ PollResult PollMedium(CDevice* device, IProgressWindow* progress, int attempts) 
 
 } // namespace
 
-BOOL CScopeDisk::ReadDirectory(const QString& path, IProgressWindow* progress, int flags,
+BOOL CScopeDisk::ReadDirectory(const QString& path, CProgressDialog* progress, int flags,
                                float timeoutSeconds) {
     Files.clear();
     CDevice* device = m_pDevice;

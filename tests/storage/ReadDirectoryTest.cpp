@@ -3,9 +3,11 @@
 #include "ScriptedDevice.h"
 
 #include "framework/Clock.h"
-#include "framework/ProgressWindow.h"
 #include "framework/ScriptedPrompter.h"
+#include "shell/ProgressDialog.h"
 #include "storage/ScopeDisk.h"
+
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -13,19 +15,30 @@
 
 namespace {
 
-class RecordingProgress : public IProgressWindow {
+// A window system whose progress windows write down what they are told, in order.
+class RecordingHost : public ProgressWindowHost {
 public:
-    void SetRange(int low, int high) override { Calls << QStringLiteral("range %1-%2").arg(low).arg(high); }
-    int SetPos(int position) override {
-        Calls << QStringLiteral("pos %1").arg(position);
-        return 0;
+    struct Window : ProgressWindow {
+        QStringList* calls;
+        explicit Window(QStringList* c) : calls(c) {}
+        void SetCaption(const QString&) override {}
+        void SetText(const QString&) override {}
+        void SetRange(int low, int high) override {
+            *calls << QStringLiteral("range %1-%2").arg(low).arg(high);
+        }
+        void SetPos(int pos) override { *calls << QStringLiteral("pos %1").arg(pos); }
+        void HideCancel() override {}
+    };
+    RecordingHost() { Install(this); }
+    ~RecordingHost() override { Install(nullptr); }
+    QObject* OwnerOf(QWidget*) override { return &owner; }
+    bool IsEnabled(QObject*) override { return true; }
+    void SetEnabled(QObject*, bool) override {}
+    std::unique_ptr<ProgressWindow> Create(QWidget*, ProgressWindowEvents*) override {
+        return std::make_unique<Window>(&Calls);
     }
-    int StepIt() override { return 0; }
-    void SetText(const QString&) override {}
-    void PumpMessages() override { ++Pumps; }
-    BOOL CheckCancelled() override { return FALSE; }
+    QObject owner;
     QStringList Calls;
-    int Pumps = 0;
 };
 
 QByteArray DriveLine(const char* size, const QByteArray& name) {
@@ -125,14 +138,16 @@ TEST(ReadDirectory, ClassicMediaPollAndProgress) {
         const QByteArray listing = QByteArray("DIR? DISK,") + c.keyword + ",'VELMAR_1.DIR'";
         dev.Answer(listing, kClassicListing);
         CScopeDisk disk(c.type, &dev);
-        RecordingProgress progress;
+        RecordingHost host;
+        QWidget* const parent = reinterpret_cast<QWidget*>(&host.owner); // only passed through
+        CProgressDialog progress(parent, "Retrieving remote media information: ", 0, 3);
+        host.Calls.clear();
         EXPECT_TRUE(disk.ReadDirectory("\\VELMAR_1.DIR\\", &progress, LISTING_FILES, 3.0f));
         const QString kw = QString::fromLatin1(c.keyword);
         EXPECT_EQ(dev.Writes(), QStringList({"*OPC?", "CHDR?", "CHDR OFF",
                                              "DIRECTORY DISK," + kw + ",ACTION,SWITCH,'VELMAR_1.DIR'", c.poll,
                                              QString::fromLatin1(listing), "CHDR SHORT"}));
-        EXPECT_EQ(progress.Calls, QStringList({c.range, "pos 2", c.after}));
-        EXPECT_GT(progress.Pumps, 0);
+        EXPECT_EQ(host.Calls, QStringList({c.range, "pos 2", c.after}));
         EXPECT_EQ(Names(disk), QStringList({"SC1.TRC", "P1.PNL"}));
         EXPECT_EQ(disk.CurrentDirectory, "VELMAR_1.DIR");
         EXPECT_EQ(dev.GetTimeout(), c.endTimeout) << c.keyword;
