@@ -3,9 +3,9 @@
 
 #include "comm/Device.h"
 #include "resources/Strings.h"
+#include "storage/DecimalText.h"
 
 #include <cctype>
-#include <climits>
 
 bool ParseErrorRegisterReply(const QByteArray& reply, int* code) {
     qsizetype i = 0;
@@ -24,16 +24,13 @@ bool ParseErrorRegisterReply(const QByteArray& reply, int* code) {
     const bool negative = i < n && reply[i] == '-';
     if (negative)
         ++i;
-    if (i >= n || !std::isdigit(static_cast<unsigned char>(reply[i])))
+    qsizetype end = i;
+    while (end < n && std::isdigit(static_cast<unsigned char>(reply[end])))
+        ++end;
+    int value = 0;
+    if (!ParseDecimalDigits(reply.mid(i, end - i), &value))
         return false;
-    long long value = 0;
-    while (i < n && std::isdigit(static_cast<unsigned char>(reply[i]))) {
-        value = value * 10 + (reply[i] - '0');
-        if (value > INT_MAX)
-            return false;
-        ++i;
-    }
-    *code = static_cast<int>(negative ? -value : value);
+    *code = negative ? -value : value;
     return true;
 }
 

@@ -1,6 +1,8 @@
 // The line formats of the two listing dialects.
 #include "storage/ListingParser.h"
 
+#include "storage/DecimalText.h"
+
 #include <cctype>
 #include <cstdio>
 #include <limits>
@@ -48,21 +50,6 @@ bool IsDateAndTime(const QByteArray& date, const QByteArray& time) {
            std::sscanf(time.constData(), "%2d:%2d", &hour, &minute) == 2;
 }
 
-bool ParseDecimal(const QByteArray& digits, int64_t* value) {
-    if (digits.isEmpty())
-        return false;
-    int64_t result = 0;
-    for (char c : digits) {
-        if (c < '0' || c > '9')
-            return false;
-        if (__builtin_mul_overflow(result, int64_t{10}, &result) ||
-            __builtin_add_overflow(result, int64_t{c - '0'}, &result))
-            return false;
-    }
-    *value = result;
-    return true;
-}
-
 } // namespace
 
 CListingParser::CListingParser(ListingDialect dialect, int flags) : m_dialect(dialect), m_flags(flags) {}
@@ -71,7 +58,7 @@ bool CListingParser::ParseGroupedSize(const QByteArray& token, int64_t* size) {
     int64_t total = 0;
     for (const QByteArray& group : token.split('\'')) {
         int64_t value = 0;
-        if (!ParseDecimal(group, &value))
+        if (!ParseDecimalDigits(group, &value))
             return false;
         // Each group is worth a thousand times the one to its right.
         if (__builtin_mul_overflow(total, int64_t{1000}, &total) ||
@@ -115,7 +102,7 @@ bool CListingParser::ParseClassicLine(const QByteArray& line, bool rootListing, 
     } else {
         const QList<QByteArray> fields = Tokens(line, kClassicFieldsColumn, 3);
         int64_t size = 0;
-        if (fields.size() < 3 || !ParseDecimal(fields[0], &size))
+        if (fields.size() < 3 || !ParseDecimalDigits(fields[0], &size))
             return false;
         if (size <= std::numeric_limits<int32_t>::max()) {
             e.Size = static_cast<int32_t>(size);

@@ -6,6 +6,7 @@
 #include "framework/Prompter.h"
 #include "resources/Strings.h"
 #include "storage/CommandName.h"
+#include "storage/DecimalText.h"
 #include "storage/ErrorRegister.h"
 
 #include <QByteArray>
@@ -57,19 +58,7 @@ QByteArray TrimmedEnd(QByteArray text) {
 
 // An unsigned decimal count with optional blanks around it; false for anything else or an overflow.
 bool ParseCount(const QByteArray& field, uint64_t* value) {
-    const QByteArray digits = field.trimmed();
-    if (digits.isEmpty())
-        return false;
-    uint64_t result = 0;
-    for (char c : digits) {
-        if (c < '0' || c > '9')
-            return false;
-        if (__builtin_mul_overflow(result, uint64_t{10}, &result) ||
-            __builtin_add_overflow(result, uint64_t(c - '0'), &result))
-            return false;
-    }
-    *value = result;
-    return true;
+    return ParseDecimalDigits(field.trimmed(), value);
 }
 
 // The leading number of a field (blanks first), 0 when it starts with none, as a status count is read;
