@@ -395,15 +395,19 @@ BOOL CScopeDisk::SendCommand(const QString& text) {
     return m_pDevice->WriteString("%s", Latin1(text).constData());
 }
 
+bool CScopeDisk::HasDriveLetter() const {
+    return IsDriveLetterDevice() && std::isalpha(static_cast<unsigned char>(DriveLetter));
+}
+
 BOOL CScopeDisk::CreateDirectory(const QString& parent, const QString& name) {
-    if (!IsDriveLetterDevice() || !CheckQuotableName(parent) || !CheckQuotableName(name))
+    if (!HasDriveLetter() || !CheckQuotableName(parent) || !CheckQuotableName(name))
         return FALSE;
     return m_pDevice->WriteString("DIR DISK,%c,ACTION,CREATE,'%c:%s\\%s'", DriveLetter, DriveLetter,
                                   Latin1(parent).constData(), Latin1(name).constData());
 }
 
 BOOL CScopeDisk::DeleteDirectory(const QString& path) {
-    if (!IsDriveLetterDevice() || !CheckQuotableName(path))
+    if (!HasDriveLetter() || !CheckQuotableName(path))
         return FALSE;
     return m_pDevice->WriteString("DIR DISK,%c,ACTION,DELETE,\"%c:%s\"", DriveLetter, DriveLetter,
                                   Latin1(path).constData());

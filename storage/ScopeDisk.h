@@ -112,7 +112,8 @@ public:
     // CurrentDirectory and ignore path. flags: LISTING_DIRECTORIES, LISTING_FILES or both. TRUE when
     // the listing arrived whole, or when the medium is not there (an empty list). FALSE when the
     // instrument does not answer, when the listing was cut short (Files then holds the entries read
-    // before the break, which are not the whole directory) or when the path cannot be quoted.
+    // before the break, which are not the whole directory), when the path cannot be quoted, or for a
+    // drive that has no letter yet.
     BOOL ReadDirectory(const QString& path, CProgressDialog* progress, int flags, float timeoutSeconds);
 
     // The drive type word of an index ("Floppy", "Local", ...; "Unknown" outside 0..7).
@@ -138,6 +139,8 @@ public:
     CDevice* m_pDevice = nullptr;
 
 private:
+    // A drive-letter medium that knows its letter.
+    bool HasDriveLetter() const;
     // Reads and drops one reply of at most max bytes, and whatever follows it while reads fill the
     // buffer, so that a long reply cannot spoil the next exchange.
     void DropReply(int max);

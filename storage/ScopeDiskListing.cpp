@@ -13,6 +13,7 @@
 #include <QByteArray>
 
 #include <algorithm>
+#include <cctype>
 
 namespace {
 
@@ -205,7 +206,7 @@ BOOL CScopeDisk::ReadDirectory(const QString& path, CProgressDialog* progress, i
     int lineAttempts = 1;
     if (driveLetter) {
         const QString directory = CurrentDirectory.isEmpty() ? QStringLiteral("\\") : CurrentDirectory;
-        if (!CheckQuotableName(directory)) {
+        if (!std::isalpha(static_cast<unsigned char>(DriveLetter)) || !CheckQuotableName(directory)) {
             result = FALSE;
         } else {
             device->WriteString("DIR? DISK,%c,'%s'", DriveLetter, directory.toLatin1().constData());

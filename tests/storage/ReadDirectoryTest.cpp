@@ -324,4 +324,13 @@ TEST(ReadDirectory, CompletionWaitAndRefusedPaths) {
         EXPECT_EQ(dev.Writes(), QStringList({"*OPC?", "CHDR?", "CHDR OFF", "CHDR SHORT"}));
         EXPECT_EQ(prompter.Texts().size(), 1);
     }
+    {
+        // nor is a drive that was never described
+        ScriptedDevice dev(BUS_NET, FAMILY_KIVO);
+        Prepare(dev);
+        CScopeDisk disk(DISK_NONE, &dev);
+        EXPECT_FALSE(disk.ReadDirectory("", nullptr, LISTING_ALL, 3.0f));
+        EXPECT_FALSE(disk.CreateDirectory("\\", "x"));
+        EXPECT_EQ(dev.Writes(), QStringList({"*OPC?", "CHDR?", "CHDR OFF", "CHDR SHORT"}));
+    }
 }
