@@ -335,3 +335,13 @@ TEST(SimStorage, ListingLayoutsAndPathsOutsideTheMedia) {
     EXPECT_FALSE(QFileInfo::exists(dir.path() + QStringLiteral("/escaped")));
     EXPECT_TRUE(QFileInfo::exists(dir.path() + QStringLiteral("/D/trace 1.trc")));
 }
+
+TEST(SimStorage, MediaOfTheirOwnWhenNoneWereSetUp) {
+    // as qvsim runs: the first storage command makes the media in a private temporary folder
+    SimInstrument sim;
+    EXPECT_TRUE(sim.Execute("DIR? DISK,CARD,'VELMAR_1.DIR'").contains("SC1      TRC 12345 "));
+    const QString root = sim.State().storage.root;
+    EXPECT_TRUE(QFileInfo(root + QStringLiteral("/C/DATA/REPORT.TXT")).isFile());
+    EXPECT_EQ(sim.Execute("CHDR OFF;DIR? DISK,D,INFOS"),
+              "\"Removable\",\"\",\"PROBE\",1000000,2000000,\"FAT32\"\n");
+}
