@@ -10,6 +10,7 @@ void (*const kCommandAreas[])(SimDispatcher&) = {
     RegisterVbsCommands,
     RegisterIdentifyCommands, // after the automation queries, which it extends
     RegisterHardcopyCommands, // likewise
+    RegisterStorageCommands,
 };
 
 bool IsBlank(char c) {

@@ -10,6 +10,7 @@
 
 #include "sim/core/SimHardcopy.h"
 #include "sim/core/SimIdentification.h"
+#include "sim/core/SimStorage.h"
 
 #include <QByteArray>
 #include <QList>
@@ -44,6 +45,11 @@ struct SimState {
     QMap<QByteArray, QByteArray> mathAliases;
 
     SimHardcopy hardcopy; // screen images and hard-copy settings (SimHardcopyCommands.cpp)
+    SimStorage storage; // mass-storage media (SimStorageCommands.cpp)
+
+    // The execution-error register ("EXR?", which reads and clears it): the code the last failing
+    // command left.
+    int executionError = 0;
 
     // Commands that no area knows, counted as command errors.
     int commandErrors = 0;
@@ -84,6 +90,7 @@ private:
 void RegisterCommonCommands(SimDispatcher& dispatcher); // 488.2 commands, header mode, byte order, options
 void RegisterVbsCommands(SimDispatcher& dispatcher);    // the automation queries
 void RegisterIdentifyCommands(SimDispatcher& dispatcher); // private and older identification queries
+void RegisterStorageCommands(SimDispatcher& dispatcher);  // media, directories, listings, "EXR?"
 
 // The screen dump, the hard-copy setup, the screen saver and the display.
 void RegisterHardcopyCommands(SimDispatcher& dispatcher);

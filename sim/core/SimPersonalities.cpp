@@ -24,6 +24,7 @@ void Kivo(SimState& s) {
     s.identification.privateIdn = "VELMAR,BR640,BR640-04711,9.4.0,KIVO,BUILD 40117";
     s.options = "KTRZ,HD0";
     s.presentOptions = {"HW", "OS STD"};
+    s.storage.driveLetters = true; // its media are drives A to Z
     s.identification.memoryInfo = "64,128,4";
     s.identification.instrumentFamily = "Brightline";
     s.identification.firmwareVersion = "9.4.0";
