@@ -131,13 +131,7 @@ public:
     int ReadLine(char* buffer, int max) override { return Read(buffer, max, LineReads) >= 0 ? 1 : 0; }
     int ReadBinary(char* buffer, int max) override { return std::max(Read(buffer, max, false), 0); }
     int GetStatus(int* status, int* error, int* count) override {
-        if (status)
-            *status = m_status.ibsta;
-        if (error)
-            *error = m_status.iberr;
-        if (count)
-            *count = m_status.ibcnt;
-        return 1;
+        return ReportStatus(m_status, status, error, count);
     }
     int WaitForOPC() override { return ExchangeOPC(80); }
 
