@@ -1,6 +1,6 @@
 // The shared text, byte and version helpers and CRC-32.
-#include "comm/Crc32.h"
 #include "comm/TextHelpers.h"
+#include "comm/Crc32.h"
 
 #include <gtest/gtest.h>
 
@@ -21,8 +21,8 @@ TEST(TextHelpers, GetCommaField) {
     const CommaCase cases[] = {
         {"ABC", 0, 64, 1, "ABC"},
         {"ABC", 1, 64, 0, ""},
-        {"A,B,", 2, 64, 0, ""},           // the empty last field after a trailing comma
-        {"A,,C", 1, 64, 1, ""},           // an empty field between two commas exists
+        {"A,B,", 2, 64, 0, ""}, // the empty last field after a trailing comma
+        {"A,,C", 1, 64, 1, ""}, // an empty field between two commas exists
         {"A,\"x,y\",C", 1, 64, 1, "\"x,y\""},
         {"A,\"x,y\",C", 2, 64, 1, "C"},
         {"ABCDEFG,H", 0, 4, 1, "ABC"},
@@ -57,9 +57,17 @@ TEST(TextHelpers, VersionStringToInt) {
         const char* text;
         int value;
     } cases[] = {
-        {"", 0},           {"12", 0},           {"1.3", 10300},        {"1.3.0", 10300},
-        {"2.3", 20300},    {"9.2", 90200},      {"10.3.1", 100301},    {"1.2.3.4", 1020304},
-        {"1.2.3.4.5", 1020304}, {"x.y", 0},     {"8.1.0b", 80100},
+        {"", 0},
+        {"12", 0},
+        {"1.3", 10300},
+        {"1.3.0", 10300},
+        {"2.3", 20300},
+        {"9.2", 90200},
+        {"10.3.1", 100301},
+        {"1.2.3.4", 1020304},
+        {"1.2.3.4.5", 1020304},
+        {"x.y", 0},
+        {"8.1.0b", 80100},
         // Absurd digits must not overflow; the result is merely large.
         {"99999999999.99999999999.9.9", INT32_MAX},
     };
@@ -75,9 +83,9 @@ TEST(TextHelpers, HexConversions) {
     QByteArray bytes;
     EXPECT_EQ(HexAsciiToBinary("0AFF00", bytes), 1);
     EXPECT_EQ(bytes, QByteArray("\x0A\xff\x00", 3));
-    EXPECT_EQ(HexAsciiToBinary("01Ff", bytes), 0);   // lower-case letters are not digits
+    EXPECT_EQ(HexAsciiToBinary("01Ff", bytes), 0); // lower-case letters are not digits
     EXPECT_EQ(static_cast<unsigned char>(bytes[0]), 0x01);
-    EXPECT_EQ(HexAsciiToBinary("ABC", bytes), 0);    // odd length
+    EXPECT_EQ(HexAsciiToBinary("ABC", bytes), 0); // odd length
 }
 
 TEST(TextHelpers, ByteArraysAndSplitting) {

@@ -1,0 +1,346 @@
+// CDevice: the base behaviours of the slot table, the header-mode and byte-order stacks, the options,
+// status-byte and math-name queries, and the formatted-write buffer the buses share.
+#include "comm/Device.h"
+
+#include "framework/Prompter.h"
+
+#include <QByteArray>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+// Sends command and reads at most max bytes of the reply into a buffer that starts empty, so that a
+// failed read gives an empty reply rather than stale data.
+QByteArray Ask(CDevice* device, const char* command, int max) {
+    device->WriteString("%s", command);
+    std::vector<char> buffer(static_cast<size_t>(max) + 1, '\0');
+    device->ReadString(buffer.data(), max);
+    return QByteArray(buffer.data(),
+                      static_cast<qsizetype>(qstrnlen(buffer.data(), static_cast<size_t>(max))));
+}
+
+QByteArray TrimTrailingSpace(QByteArray text) {
+    while (!text.isEmpty() && std::isspace(static_cast<unsigned char>(text.back())))
+        text.chop(1);
+    return text;
+}
+
+// The number of two-character names in a list like "C1,C2,C3,C4".
+int CountOfNames(const QByteArray& reply) {
+    return (static_cast<int>(reply.size()) + 1) / 3;
+}
+
+} // namespace
+
+CDevice::CDevice() = default;
+
+CDevice::~CDevice() = default;
+
+void CDevice::Disconnect() {}
+
+int CDevice::Init() {
+    return 0;
+}
+
+int CDevice::Remote() {
+    return 0;
+}
+
+int CDevice::Local() {
+    return 0;
+}
+
+int CDevice::IsPresent() {
+    return 0;
+}
+
+int CDevice::Configure() {
+    return 0;
+}
+
+int CDevice::LocalAll() {
+    return 0;
+}
+
+int CDevice::SerialPoll(unsigned short results[5]) {
+    return 0;
+}
+
+float CDevice::SetTimeout(float seconds) {
+    const float previous = m_Timeout;
+    m_Timeout = seconds;
+    return previous;
+}
+
+int CDevice::WriteString(const char* format, ...) {
+    return 0;
+}
+
+int CDevice::WriteStringNOEOI(const char* format, ...) {
+    return 0;
+}
+
+int CDevice::WriteBinary(const char* bytes, int count) {
+    return 0;
+}
+
+int CDevice::WriteBinaryNOEOI(const char* bytes, int count) {
+    return 0;
+}
+
+int CDevice::ReadString(char* buffer, int max) {
+    return 0;
+}
+
+int CDevice::ReadLine(char* buffer, int max) {
+    return 0;
+}
+
+int CDevice::ReadBinary(char* buffer, int max) {
+    return 0;
+}
+
+int CDevice::SendCommandBytes(const char* bytes, int count) {
+    return 0;
+}
+
+int CDevice::GetStatus(int* status, int* error, int* count) {
+    if (status)
+        *status = 0;
+    if (error)
+        *error = 0;
+    if (count)
+        *count = 0;
+    return 0;
+}
+
+int CDevice::WaitForOPC() {
+    return 0;
+}
+
+int CDevice::WaitForSRQ(float seconds) {
+    return 0;
+}
+
+int CDevice::GetHandle() {
+    return -1;
+}
+
+int CDevice::SupportsBinaryTransfers() {
+    return 0;
+}
+
+void CDevice::SetProgressCallback(ProgressCallback callback) {
+    m_ProgressCallback = std::move(callback);
+}
+
+void CDevice::SetUserAbort(uint8_t abort) {
+    m_UserAbort = abort;
+}
+
+int CDevice::OutOfBandCheck() {
+    return 0;
+}
+
+int CDevice::OutOfBandExchange(uint8_t code, uint8_t* reply) {
+    return 0;
+}
+
+int CDevice::GetAddressNumber() {
+    const QByteArray text = GetAddressString().toLatin1();
+    const char* begin = text.constData();
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(begin, &end, 10);
+    if (end == begin)
+        return 0;
+    if (errno == ERANGE || value > INT_MAX || value < INT_MIN)
+        return value < 0 ? INT_MIN : INT_MAX;
+    return static_cast<int>(value);
+}
+
+int CDevice::FormatCommand(char* buffer, const char* format, va_list args) {
+    const int n = std::vsnprintf(buffer, DEVICE_FORMAT_BUFFER + 1, format, args);
+    if (n < 0) {
+        buffer[0] = '\0';
+        return 0;
+    }
+    return std::min(n, DEVICE_FORMAT_BUFFER);
+}
+
+int CDevice::ExchangeOPC(int readMax) {
+    if (!WriteString("*OPC?"))
+        return 0;
+    std::vector<char> buffer(static_cast<size_t>(readMax) + 1, '\0');
+    ReadString(buffer.data(), readMax);
+    int status = 0, error = 0, count = 0;
+    GetStatus(&status, &error, &count);
+    const QByteArray reply(buffer.data());
+    return reply.startsWith("1") || reply.startsWith("*OPC 1") ? 1 : 0;
+}
+
+void CDevice::PushHeaderMode() {
+    if (ModelFamily == FAMILY_QUILLON)
+        return;
+    const QByteArray reply = Ask(this, "CHDR?", 256);
+    QString mode;
+    for (const char* word : {"OFF", "SHORT", "LONG"}) {
+        if (reply.contains(word)) {
+            mode = QString::fromLatin1(word);
+            break;
+        }
+    }
+    // An empty entry keeps the pairing: its pop restores nothing rather than an outer setting.
+    m_HeaderModes.append(mode);
+}
+
+void CDevice::PopHeaderMode() {
+    if (ModelFamily == FAMILY_QUILLON || m_HeaderModes.isEmpty())
+        return;
+    const QString mode = m_HeaderModes.takeLast();
+    if (!mode.isEmpty())
+        WriteString("CHDR %s", mode.toLatin1().constData());
+}
+
+void CDevice::PushByteOrder() {
+    if (ModelFamily == FAMILY_QUILLON)
+        return;
+    const QByteArray reply = Ask(this, "CORD?", 256);
+    QString order;
+    if (reply.contains("HI"))
+        order = QStringLiteral("HI");
+    else if (reply.contains("LO"))
+        order = QStringLiteral("LO");
+    m_ByteOrders.append(order);
+}
+
+void CDevice::PopByteOrder() {
+    if (ModelFamily == FAMILY_QUILLON || m_ByteOrders.isEmpty())
+        return;
+    const QString order = m_ByteOrders.takeLast();
+    if (!order.isEmpty())
+        WriteString("CORD %s", order.toLatin1().constData());
+}
+
+bool CDevice::RefreshOptions() {
+    if (ModelFamily == FAMILY_QUILLON)
+        return false;
+    if (DeviceBus == BUS_INVALID) {
+        QvMessageBox(
+            QStringLiteral("Invalid Device Bus\nUse Scope Finder to attach to a scope\nthen try again"));
+        return false;
+    }
+    QByteArray options = TrimTrailingSpace(Ask(this, "*opt?", 511));
+    options.replace("*OPT ", "");
+    Options = QString::fromLatin1(options);
+    if (Ask(this, "$$OP_PRESENT? HW", 511).contains('1')) {
+        if (Options == QLatin1String("0"))
+            Options = QStringLiteral("HW");
+        else
+            Options += QStringLiteral(",HW");
+    }
+    return !Options.isEmpty();
+}
+
+void CDevice::ClearIdentity() {
+    Model.clear();
+    Options.clear();
+    FirmwareVersion.clear();
+    HostName.clear();
+    SerialNumber.clear();
+    FirmwareVersionNumber = 0;
+    BuildNumber = -1;
+    Alive = 0;
+    CanTest = 0;
+    ProcessorMemory = 0;
+    AcquisitionMemory = 0;
+    Channels = 0;
+}
+
+int CDevice::CheckStatusByte() {
+    QByteArray reply = Ask(this, "*STB?", 80);
+    int status = 0, error = 0, count = 0;
+    GetStatus(&status, &error, &count);
+    // The bus may deliver the reply with its line end, and a header mode other than OFF puts "*STB "
+    // in front; neither means the instrument did not answer.
+    reply = reply.trimmed();
+    if (reply.toUpper().startsWith("*STB"))
+        reply = reply.mid(4).trimmed();
+    return reply.size() >= 1 && reply.size() <= 3 ? 1 : 0;
+}
+
+int CDevice::QueryMathNames() {
+    if (ModelFamily == FAMILY_QUILLON)
+        return 0;
+    NbChannels = CountOfNames(Ask(this, "CHDR OFF;VBS? 'return = app.ExecsNameCx'", 255));
+    const QByteArray functions = Ask(this, "VBS? 'return = app.ExecsNameFx'", 255);
+    NbFunctions = CountOfNames(functions);
+
+    MathNamePairs.clear();
+    for (int i = 0; i < NbFunctions; ++i) {
+        const QByteArray name = functions.mid(3 * i, 2);
+        WriteString("VBS? 'return = app.Math.%s.Alias'", name.constData());
+        char buffer[32] = {};
+        ReadString(buffer, 31);
+        QByteArray alias(buffer);
+        alias.replace('\r', "");
+        alias.replace('\n', "");
+        if (alias.isEmpty())
+            alias = name;
+        MathNamePairs.append({QString::fromLatin1(name), QString::fromLatin1(alias)});
+    }
+
+    NbParameters = CountOfNames(Ask(this, "VBS? 'return = app.ExecsNamePx'", 255));
+    NbMemories = CountOfNames(Ask(this, "VBS? 'return = app.ExecsNameMx'", 255));
+    NbTests = CountOfNames(Ask(this, "VBS? 'return = app.ExecsNameQx'", 255));
+
+    QByteArray standard = Ask(this, "$$OP_PRESENT? OS STD", 255);
+    if (standard.endsWith('\n'))
+        standard.chop(1);
+    return standard == "1" || standard == "$$OP_PRE 1" || standard == "$$OP_PRESENT 1" ? 1 : 0;
+}
+
+CSavedHeaderMode::CSavedHeaderMode(CDevice* device) : m_device(device), m_saved(false) {
+    if (!m_device)
+        return;
+    const qsizetype depth = m_device->m_HeaderModes.size();
+    m_device->PushHeaderMode();
+    m_saved = m_device->m_HeaderModes.size() > depth;
+}
+
+CSavedHeaderMode::~CSavedHeaderMode() {
+    Restore();
+}
+
+void CSavedHeaderMode::Restore() {
+    if (!m_saved)
+        return;
+    m_saved = false;
+    m_device->PopHeaderMode();
+}
+
+CSavedByteOrder::CSavedByteOrder(CDevice* device) : m_device(device), m_saved(false) {
+    if (!m_device)
+        return;
+    const qsizetype depth = m_device->m_ByteOrders.size();
+    m_device->PushByteOrder();
+    m_saved = m_device->m_ByteOrders.size() > depth;
+}
+
+CSavedByteOrder::~CSavedByteOrder() {
+    Restore();
+}
+
+void CSavedByteOrder::Restore() {
+    if (!m_saved)
+        return;
+    m_saved = false;
+    m_device->PopByteOrder();
+}

@@ -1,0 +1,169 @@
+// The network bus: CNetworkDevice reaches the instrument over TCP port 1861 with ROLP framing through
+// its CNetworkLink, which holds the socket, the framing state and the link's status triple.
+//
+// The link connects on demand before each operation and keeps the connection until Disconnect, the
+// destructor, a device clear that reconnects, or a header it cannot trust. Sequence numbers let the
+// instrument match replies to commands: every part of one message carries the same number, and the
+// number moves on after the part with EOI; replies to older commands are dropped.
+#pragma once
+
+#include "comm/Device.h"
+#include "comm/Rolp.h"
+#include "comm/Socket.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+class CNetworkLink {
+public:
+    explicit CNetworkLink(const QString& address);
+    ~CNetworkLink();
+
+    // Connects unless connected, waiting at most seconds; 1 when connected.
+    int Connect(int seconds);
+    // A TCP socket with TCP_NODELAY and a zero linger time; FALSE when no socket could be made.
+    BOOL CreateSocket();
+    void CloseSocket();
+    // Sends one message part: the header and count bytes. 1 when every byte went out.
+    int Send(const char* bytes, int count, int eoi, int clear, int poll);
+    // Waits for and reads one header; 1 with its fields, 0 when none came (the caller loops until
+    // its time-out, see Receive).
+    int ReadHeader(uint32_t* length, int* eoi, int* srq, int* sequence);
+    // Reads up to max bytes of one reply into buffer (which may be null in flush mode). flushOnly
+    // discards the rest of a pending payload; stopAtSrq ends the read after a service-request message.
+    // Returns the number of bytes read.
+    int Receive(char* buffer, int max, int flushOnly, int stopAtSrq);
+    // Receives and throws away count payload bytes.
+    void dumpData(uint32_t count);
+    // A device clear message; force (or a failed send, or a peer that does not number its messages)
+    // also reconnects.
+    void DeviceClear(int force);
+    // The status byte (0-255); ERR in the status when none came.
+    int serialPoll();
+    // Sends byte as urgent data and waits for the urgent reply byte; TRUE when one came.
+    BOOL ExchangeOutOfBand(uint8_t byte, uint8_t* reply);
+    // The instrument's IPv4 address (host byte order); false when the address is empty, does not
+    // resolve, or is a dotted text with a number above 255 that does not resolve either.
+    bool GetDeviceIPAddress(uint32_t* address);
+
+    // True when a reply with this sequence number answers a command older than the last one sent.
+    static bool IsStaleReply(int lastSequence, int receivedSequence, bool srqMessage);
+
+    QString GetAddress() const { return m_address; }
+    // At most 255 characters are kept. The new address is used from the next connection.
+    void SetAddress(const QString& address);
+    float GetTimeout() const { return m_timeout; }
+    void SetTimeout(float seconds);
+    void SetRemote(int remote) { m_remote = remote; }
+    int IsConnected() const { return m_connected; }
+    bool PeerNumbersMessages() const { return m_peerNumbers != 0; }
+    int NextSequence() const { return m_nextSequence; }
+    int LastSequence() const { return m_lastSequence; }
+    DeviceStatus Status() const { return {m_status, m_error, m_count}; }
+    void SetUserAbort(uint8_t abort) { m_userAbort = abort; }
+    uint8_t UserAbort() const { return m_userAbort; }
+
+    // Largest single receive.
+    static constexpr int PIECE_SIZE = 512;
+    // Payloads shorter than this go out in one send together with their header.
+    static constexpr int SINGLE_SEND_LIMIT = 8192;
+    // Longest wait for the next header before the read's time-out is checked again.
+    static constexpr int HEADER_WAIT_MS = 250;
+
+private:
+    enum Pending { PENDING_NONE = 0, PENDING_PAYLOAD = 1, PENDING_ERROR = 2 };
+
+    int TimeoutMs() const;
+    // Receives count bytes of the current payload into dest (null: throws them away), adding what came
+    // to *got; false when the peer closed, a receive failed or no byte came within the time-out.
+    bool ReceivePayload(char* dest, uint32_t count, uint32_t* got);
+    void Reconnect();
+
+    bool m_socketsReady = false; // the socket library started for this link
+    QString m_address;
+    float m_timeout = 10.0f;
+    int m_remote = 0;
+    int m_connected = 0;
+    SocketHandle m_socket = INVALID_SOCKET_HANDLE;
+    uint32_t m_peerAddress = 0;
+    int m_status = 0;
+    int m_error = 0;
+    int m_count = 0;
+    int m_pieceSize = PIECE_SIZE;
+    int m_pending = PENDING_NONE;
+    uint8_t m_peerNumbers = 0;
+    uint8_t m_waiting = 0;
+    int64_t m_readStart = 0; // monotonic milliseconds at which the current read began
+    int m_nextSequence = 1;
+    int m_lastSequence = 1;
+    uint8_t m_userAbort = 0;
+    // The message being read.
+    uint32_t m_messageLength = 0;
+    int m_messageEoi = 0;
+    int m_messageSrq = 0;
+    uint32_t m_messageRead = 0;
+
+    CNetworkLink(const CNetworkLink&) = delete;
+    CNetworkLink& operator=(const CNetworkLink&) = delete;
+};
+
+// What the "Network Device" dialog edits.
+struct NetworkDeviceSettings {
+    QString Address;
+    QString SimDesc;
+    QString SimFamily;
+    QString SimSampleRate;
+    QString SimChannels;
+    QString SimMemory;
+};
+
+// Shows the "Network Device" dialog on settings; true when the user pressed OK, with the edited values
+// in settings. The user-interface layer installs it (comm/ui/CommDialogs.h); tests install a scripted one.
+using NetworkDeviceDialogHook = std::function<bool(NetworkDeviceSettings& settings)>;
+void SetNetworkDeviceDialogHook(NetworkDeviceDialogHook hook);
+
+class CNetworkDevice : public CDevice {
+public:
+    // The dialog, read-thread and pump-polling options are those the device list passes; this bus has
+    // one dialog and reads on the calling thread, so it keeps none of them. The settings text is not
+    // kept either.
+    CNetworkDevice(int bus, const QString& address, const QString& settings, uint8_t dialogOption = 1,
+                   uint8_t readThreadOption = 0, uint8_t pumpPollingOption = 0);
+    ~CNetworkDevice() override;
+
+    void Disconnect() override;
+    QString GetAddressString() override;
+    int Init() override;
+    int Remote() override;
+    int Local() override;
+    int IsPresent() override;
+    int Configure() override;
+    int LocalAll() override;
+    int SerialPoll(unsigned short results[5]) override;
+    float SetTimeout(float seconds) override;
+    int WriteString(const char* format, ...) override QV_PRINTF_FORMAT(2, 3);
+    int WriteStringNOEOI(const char* format, ...) override QV_PRINTF_FORMAT(2, 3);
+    int WriteBinary(const char* bytes, int count) override;
+    int WriteBinaryNOEOI(const char* bytes, int count) override;
+    int ReadString(char* buffer, int max) override;
+    int ReadLine(char* buffer, int max) override;
+    int ReadBinary(char* buffer, int max) override;
+    int GetStatus(int* status, int* error, int* count) override;
+    int WaitForOPC() override;
+    void DeviceClear(int force) override;
+    int SupportsBinaryTransfers() override;
+    void SetUserAbort(uint8_t abort) override;
+
+    // Every operation that moves data connects first; returns the result of the link's Connect.
+    int EnsureConnected(int seconds);
+
+    CNetworkLink& Link() { return m_Link; }
+
+private:
+    int SendText(int eoi, const char* format, va_list args) QV_PRINTF_FORMAT(3, 0);
+    int Read(char* buffer, int max);
+
+    CNetworkLink m_Link;
+};

@@ -1,0 +1,139 @@
+// The simulated instrument's core, its transcript, its address picker and the qvsim program.
+#include "sim/core/RolpServer.h"
+
+#include "comm/NetworkDevice.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+TEST(SimInstrument, SplitsMessagesOutsideQuotesAndBlocks) {
+    const struct {
+        QByteArray message;
+        QList<QByteArray> commands;
+    } cases[] = {
+        {"*IDN?", {"*IDN?"}},
+        {"CHDR OFF;*STB?", {"CHDR OFF", "*STB?"}},
+        {"VBS 'a=1;b=2';*OPC?", {"VBS 'a=1;b=2'", "*OPC?"}},
+        {"TITLE \"x;y\";C1:TRA ON", {"TITLE \"x;y\"", "C1:TRA ON"}},
+        {"WF #9000000003a;b;*OPC?", {"WF #9000000003a;b", "*OPC?"}},
+        {"WF #2x;*OPC?", {"WF #2x", "*OPC?"}}, // not a block: the length is no number
+        {"A;;B;", {"A", "", "B", ""}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SimInstrument::SplitCommands(c.message), c.commands) << c.message.constData();
+}
+
+TEST(SimInstrument, RepliesFollowTheHeaderMode) {
+    SimInstrument sim;
+    sim.Update([](SimState& s) { s.presentOptions = {"HW"}; });
+    const struct {
+        QByteArray message;
+        QByteArray reply;
+    } cases[] = {
+        {"chdr?", "OFF\n"},
+        {"*opt?;$$OP_PRESENT? HW;$$op_present? OS STD", "MC0,FD0;1;0\n"},
+        {"CHDR SHORT;*STB?;*OPC?;CHDR?", "*STB 0;*OPC 1;CHDR SHORT\n"},
+        {"$$OP_PRESENT? HW;CORD?", "$$OP_PRE 1;CORD HI\n"},
+        {"COMM_HEADER LONG;CORD LO;CORD?;$$OP_PRESENT? HW", "COMM_ORDER LO;$$OP_PRESENT 1\n"},
+        {"CHDR OFF;VBS? 'return = app.ExecsNameFx'", "F1,F2,F3,F4\n"},
+        {"VBS? 'return = app.Math.F1.Alias'", "\n"}, // an empty alias still answers
+        {"*CLS", ""},
+        {"NO_SUCH_COMMAND?", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(sim.Execute(c.message), c.reply) << c.message.constData();
+    EXPECT_EQ(sim.State().commandErrors, 1);
+}
+
+TEST(SimTranscript, JsonLines) {
+    SimRecord r;
+    r.flags = ROLP_DATA | ROLP_EOI;
+    r.sequence = 7;
+    r.length = 8;
+    r.payload = QByteArray("a\"\\\n\x01\xe9z", 7);
+    EXPECT_EQ(SimTranscript::ToJson(r),
+              "{\"flags\":129,\"seq\":7,\"length\":8,\"payload\":\"a\\\"\\\\\\n\\u0001\\u00e9z\"}");
+    r = SimRecord{};
+    r.urgent = true;
+    r.length = 1;
+    r.payload = "S";
+    EXPECT_EQ(SimTranscript::ToJson(r),
+              "{\"urgent\":true,\"flags\":0,\"seq\":0,\"length\":1,\"payload\":\"S\"}");
+}
+
+TEST(RolpServer, LoopbackAddressesNeverClash) {
+    SimInstance a, b;
+    ASSERT_TRUE(a.Start());
+    ASSERT_TRUE(b.Start());
+    EXPECT_NE(a.Address(), b.Address());
+    EXPECT_TRUE(a.Address().startsWith("127."));
+    // The address a server holds cannot be taken by another.
+    SimInstance c;
+    EXPECT_FALSE(c.Server().Start(a.Address()));
+    EXPECT_FALSE(c.Server().Start("not an address"));
+}
+
+// Starts qvsim on a random loopback address, trying others while the chosen one is taken.
+bool StartQvsim(QProcess& process, QString* address, const QStringList& more) {
+    std::mt19937 random(std::random_device{}());
+    std::uniform_int_distribution<int> byte(0, 255), last(2, 254);
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        *address = QStringLiteral("127.%1.%2.%3").arg(byte(random)).arg(byte(random)).arg(last(random));
+        process.start(QUORVEX_BIN_DIR "/qvsim", QStringList{"--bind", *address} + more);
+        if (!process.waitForStarted(5000))
+            return false;
+        // Listening once it says so; gone at once when the address was taken.
+        while (process.state() == QProcess::Running && !process.canReadLine())
+            process.waitForReadyRead(200);
+        if (process.state() == QProcess::Running)
+            return process.readLine().startsWith("qvsim: ROLP on " + address->toLatin1());
+        process.waitForFinished();
+    }
+    return false;
+}
+
+TEST(Qvsim, HelpSaysHowToRunIt) {
+    QProcess process;
+    process.start(QUORVEX_BIN_DIR "/qvsim", {"--help"});
+    ASSERT_TRUE(process.waitForFinished(10000));
+    EXPECT_EQ(process.exitCode(), 0);
+    const QByteArray help = process.readAllStandardOutput();
+    EXPECT_TRUE(help.contains("--bind ADDR"));
+    EXPECT_TRUE(help.contains("--transcript FILE"));
+
+    process.start(QUORVEX_BIN_DIR "/qvsim", {"--frobnicate"});
+    ASSERT_TRUE(process.waitForFinished(10000));
+    EXPECT_NE(process.exitCode(), 0);
+}
+
+TEST(Qvsim, ServesUntilStoppedAndWritesItsTranscript) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("transcript.jsonl");
+    QProcess process;
+    QString address;
+    ASSERT_TRUE(StartQvsim(process, &address, {"--transcript", path}));
+    {
+        CNetworkDevice dev(BUS_NET, address, QString());
+        ASSERT_TRUE(dev.WriteString("*IDN?"));
+        char reply[256] = {};
+        ASSERT_TRUE(dev.ReadString(reply, 255));
+        EXPECT_STREQ(reply, "VELMAR,DX424,DX42400123,8.6.0\n");
+        EXPECT_TRUE(dev.Remote());
+    }
+    process.terminate();
+    ASSERT_TRUE(process.waitForFinished(10000));
+    EXPECT_EQ(process.exitCode(), 0);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "{\"flags\":129,\"seq\":1,\"length\":5,\"payload\":\"*IDN?\"}\n"
+                              "{\"flags\":192,\"seq\":2,\"length\":0,\"payload\":\"\"}\n");
+}
+
+} // namespace
