@@ -32,6 +32,15 @@ QByteArray TrimTrailingSpace(QByteArray text) {
     return text;
 }
 
+// Takes the top entry of a save stack and sends "<keyword> <entry>", unless the save found nothing.
+void RestoreSaved(CDevice* device, QStringList& stack, const char* keyword) {
+    if (stack.isEmpty())
+        return;
+    const QString saved = stack.takeLast();
+    if (!saved.isEmpty())
+        device->WriteString("%s %s", keyword, saved.toLatin1().constData());
+}
+
 // The number of two-character names in a list like "C1,C2,C3,C4".
 int CountOfNames(const QByteArray& reply) {
     return (static_cast<int>(reply.size()) + 1) / 3;
@@ -202,11 +211,8 @@ void CDevice::PushHeaderMode() {
 }
 
 void CDevice::PopHeaderMode() {
-    if (ModelFamily == FAMILY_QUILLON || m_HeaderModes.isEmpty())
-        return;
-    const QString mode = m_HeaderModes.takeLast();
-    if (!mode.isEmpty())
-        WriteString("CHDR %s", mode.toLatin1().constData());
+    if (ModelFamily != FAMILY_QUILLON)
+        RestoreSaved(this, m_HeaderModes, "CHDR");
 }
 
 void CDevice::PushByteOrder() {
@@ -222,11 +228,8 @@ void CDevice::PushByteOrder() {
 }
 
 void CDevice::PopByteOrder() {
-    if (ModelFamily == FAMILY_QUILLON || m_ByteOrders.isEmpty())
-        return;
-    const QString order = m_ByteOrders.takeLast();
-    if (!order.isEmpty())
-        WriteString("CORD %s", order.toLatin1().constData());
+    if (ModelFamily != FAMILY_QUILLON)
+        RestoreSaved(this, m_ByteOrders, "CORD");
 }
 
 bool CDevice::RefreshOptions() {
@@ -307,40 +310,28 @@ int CDevice::QueryMathNames() {
     return standard == "1" || standard == "$$OP_PRE 1" || standard == "$$OP_PRESENT 1" ? 1 : 0;
 }
 
-CSavedHeaderMode::CSavedHeaderMode(CDevice* device) : m_device(device), m_saved(false) {
+CSavedSetting::CSavedSetting(CDevice* device, Step save, Step restore, QStringList CDevice::*stack)
+    : m_device(device), m_restore(restore) {
     if (!m_device)
         return;
-    const qsizetype depth = m_device->m_HeaderModes.size();
-    m_device->PushHeaderMode();
-    m_saved = m_device->m_HeaderModes.size() > depth;
+    const qsizetype depth = (m_device->*stack).size();
+    (m_device->*save)();
+    m_saved = (m_device->*stack).size() > depth;
 }
 
-CSavedHeaderMode::~CSavedHeaderMode() {
+CSavedSetting::~CSavedSetting() {
     Restore();
 }
 
-void CSavedHeaderMode::Restore() {
+void CSavedSetting::Restore() {
     if (!m_saved)
         return;
     m_saved = false;
-    m_device->PopHeaderMode();
+    (m_device->*m_restore)();
 }
 
-CSavedByteOrder::CSavedByteOrder(CDevice* device) : m_device(device), m_saved(false) {
-    if (!m_device)
-        return;
-    const qsizetype depth = m_device->m_ByteOrders.size();
-    m_device->PushByteOrder();
-    m_saved = m_device->m_ByteOrders.size() > depth;
-}
+CSavedHeaderMode::CSavedHeaderMode(CDevice* device)
+    : CSavedSetting(device, &CDevice::PushHeaderMode, &CDevice::PopHeaderMode, &CDevice::m_HeaderModes) {}
 
-CSavedByteOrder::~CSavedByteOrder() {
-    Restore();
-}
-
-void CSavedByteOrder::Restore() {
-    if (!m_saved)
-        return;
-    m_saved = false;
-    m_device->PopByteOrder();
-}
+CSavedByteOrder::CSavedByteOrder(CDevice* device)
+    : CSavedSetting(device, &CDevice::PushByteOrder, &CDevice::PopByteOrder, &CDevice::m_ByteOrders) {}

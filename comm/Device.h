@@ -77,7 +77,13 @@ struct MathNamePair {
 // result is cut to its first DEVICE_FORMAT_BUFFER characters.
 constexpr int DEVICE_FORMAT_BUFFER = 8192;
 
+// printf format checking of the formatted writes: a command text passed as the format is a compile
+// error unless it is a literal.
+#if defined(__GNUC__)
 #define QV_PRINTF_FORMAT(fmt, args) __attribute__((format(printf, fmt, args)))
+#else
+#define QV_PRINTF_FORMAT(fmt, args)
+#endif
 
 class CDevice {
 public:
@@ -223,34 +229,37 @@ private:
     CDevice& operator=(const CDevice&) = delete;
 };
 
+// What the two guards below share: one save now, its restore on Restore() or at the end of the scope,
+// whichever comes first. A save that added no entry (the Quillon family) restores nothing.
+class CSavedSetting {
+public:
+    ~CSavedSetting();
+    void Restore();
+
+protected:
+    using Step = void (CDevice::*)();
+    CSavedSetting(CDevice* device, Step save, Step restore, QStringList CDevice::*stack);
+
+private:
+    CDevice* m_device;
+    Step m_restore;
+    bool m_saved = false;
+    CSavedSetting(const CSavedSetting&) = delete;
+    CSavedSetting& operator=(const CSavedSetting&) = delete;
+};
+
 // Saves the header mode for as long as it lives and restores it on every way out of the scope.
 //
 //   CSavedHeaderMode header(device);   // "CHDR?"
 //   ... queries in a fixed form ...
 //   header.Restore();                  // "CHDR SHORT" now, or at the end of the scope
-class CSavedHeaderMode {
+class CSavedHeaderMode : public CSavedSetting {
 public:
     explicit CSavedHeaderMode(CDevice* device);
-    ~CSavedHeaderMode();
-    void Restore();
-
-private:
-    CDevice* m_device;
-    bool m_saved;
-    CSavedHeaderMode(const CSavedHeaderMode&) = delete;
-    CSavedHeaderMode& operator=(const CSavedHeaderMode&) = delete;
 };
 
 // The same for the byte order ("CORD?" / "CORD HI").
-class CSavedByteOrder {
+class CSavedByteOrder : public CSavedSetting {
 public:
     explicit CSavedByteOrder(CDevice* device);
-    ~CSavedByteOrder();
-    void Restore();
-
-private:
-    CDevice* m_device;
-    bool m_saved;
-    CSavedByteOrder(const CSavedByteOrder&) = delete;
-    CSavedByteOrder& operator=(const CSavedByteOrder&) = delete;
 };

@@ -4,7 +4,7 @@
 //
 //   PlainMainWindow main;                      // becomes the application's main window
 //   app.AddDocTemplate(new DocTemplate(134, "\nTerminal\n...", [] { return new TestDoc; },
-//                                      PlainFrame::Factory(main), [](QWidget*) { return new TestView; }));
+//                                      PlainFrame::Factory(), [](QWidget*) { return new TestView; }));
 #pragma once
 
 #include "framework/Application.h"
@@ -23,8 +23,9 @@ public:
     explicit PlainFrame(PlainMainWindow* host = nullptr) : m_host(host) {}
     ~PlainFrame() override;
 
-    // Makes frames with one view from the template, placed in host.
-    static DocTemplate::FrameFactory Factory(PlainMainWindow& host);
+    // Makes frames with one view from the template, placed in the application's main window (which
+    // must be a PlainMainWindow by then).
+    static DocTemplate::FrameFactory Factory();
 
     View* GetActiveView() const override { return m_views.isEmpty() ? nullptr : m_views[m_active].get(); }
     void ActivateFrame(int showCommand = -1) override;
@@ -95,9 +96,10 @@ public:
     void SetWindowTitle(const QString& t) override { title = t; }
     QString GetWindowTitle() const override { return title; }
     void DestroyFrame() override {}
-    QWidget* Widget() override { return nullptr; }
+    QWidget* Widget() override { return widget; }
 
     QList<PlainFrame*> frames;
+    QWidget* widget = nullptr; // what the window offers as its widget (a test's stand-in pointer)
     PlainFrame* active = nullptr;
     BOOL loadResult = TRUE;
     int loadedResource = 0;
@@ -114,14 +116,16 @@ inline PlainFrame::~PlainFrame() {
         delete v;
 }
 
-inline DocTemplate::FrameFactory PlainFrame::Factory(PlainMainWindow& host) {
-    return [&host](Document* doc, DocTemplate* tmpl) -> FrameWindow* {
-        View* view = tmpl->CreateView(nullptr);
+inline DocTemplate::FrameFactory PlainFrame::Factory() {
+    return [](Document* doc, DocTemplate* tmpl) -> FrameWindow* {
+        Application* app = Application::Current();
+        auto* host = app ? dynamic_cast<PlainMainWindow*>(app->GetMainWnd()) : nullptr;
+        View* view = host ? tmpl->CreateView(nullptr) : nullptr;
         if (!view)
             return nullptr;
-        auto* frame = new PlainFrame(&host);
+        auto* frame = new PlainFrame(host);
         frame->AttachView(view, doc);
-        host.frames.append(frame);
+        host->frames.append(frame);
         return frame;
     };
 }

@@ -49,8 +49,13 @@ public:
         m_alive = v ? static_cast<View*>(v)->AliveFlag() : nullptr;
         return *this;
     }
+    // Watches a view known only as a View; get() then answers it only if it really is a T.
+    void Watch(View* v) {
+        m_view = v;
+        m_alive = v ? v->AliveFlag() : nullptr;
+    }
     View* view() const { return m_alive && *m_alive ? m_view : nullptr; }
-    T* get() const { return static_cast<T*>(view()); }
+    T* get() const { return dynamic_cast<T*>(view()); }
     T* operator->() const { return get(); }
     explicit operator bool() const { return view() != nullptr; }
 

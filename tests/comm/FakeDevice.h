@@ -39,18 +39,16 @@ public:
     int WriteString(const char* format, ...) override QV_PRINTF_FORMAT(2, 3) {
         va_list args;
         va_start(args, format);
-        char text[DEVICE_FORMAT_BUFFER + 1];
-        const int length = FormatCommand(text, format, args);
+        const int result = WriteFormatted(format, args);
         va_end(args);
-        return Write(QByteArray(text, length));
+        return result;
     }
     int WriteStringNOEOI(const char* format, ...) override QV_PRINTF_FORMAT(2, 3) {
         va_list args;
         va_start(args, format);
-        char text[DEVICE_FORMAT_BUFFER + 1];
-        const int length = FormatCommand(text, format, args);
+        const int result = WriteFormatted(format, args);
         va_end(args);
-        return Write(QByteArray(text, length));
+        return result;
     }
     int WriteBinary(const char* bytes, int count) override { return Write(QByteArray(bytes, count)); }
 
@@ -71,6 +69,11 @@ public:
     int WaitForOPC() override { return ExchangeOPC(80); }
 
 private:
+    int WriteFormatted(const char* format, va_list args) QV_PRINTF_FORMAT(2, 0) {
+        char text[DEVICE_FORMAT_BUFFER + 1];
+        const int length = FormatCommand(text, format, args);
+        return Write(QByteArray(text, length));
+    }
     int Write(const QByteArray& text) {
         m_lastSent = text;
         m_writes << QString::fromLatin1(text);

@@ -39,7 +39,7 @@ class DocTemplateTest : public ::testing::Test {
 protected:
     DocTemplate* Add(int id, const char* docString) {
         auto* t = new DocTemplate(
-            id, QString::fromUtf8(docString), [] { return new TestDoc; }, PlainFrame::Factory(main),
+            id, QString::fromUtf8(docString), [] { return new TestDoc; }, PlainFrame::Factory(),
             [](QWidget*) { return new CountingView; });
         app.AddDocTemplate(t);
         return t;
