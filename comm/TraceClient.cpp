@@ -2,9 +2,12 @@
 // and reports tracing on.
 #include "comm/TraceClient.h"
 
+#include "comm/TraceTool.h"
+
 namespace {
+// Until someone installs another, the diagnostic tool's: nothing unless the tool has announced itself.
 TraceComponentFactory& Factory() {
-    static TraceComponentFactory factory;
+    static TraceComponentFactory factory = TraceTool::DiagnosticToolFactory();
     return factory;
 }
 } // namespace

@@ -58,7 +58,8 @@ public:
     bool IsEnabled();
 
     // Where every client's lazy start looks for the component (nullptr: nowhere, tracing stays off).
-    // Set before the first client starts; a client that has started keeps what it found.
+    // Set before the first client starts; a client that has started keeps what it found. Until it is
+    // set, the diagnostic tool's component when the tool has announced itself (comm/TraceTool.h).
     static void SetComponentFactory(TraceComponentFactory factory);
 
 private:

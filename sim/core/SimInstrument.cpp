@@ -8,6 +8,7 @@ namespace {
 void (*const kCommandAreas[])(SimDispatcher&) = {
     RegisterCommonCommands,
     RegisterVbsCommands,
+    RegisterIdentifyCommands, // after the automation queries, which it extends
 };
 
 bool IsBlank(char c) {
@@ -125,6 +126,8 @@ QList<QByteArray> SimInstrument::SplitCommands(const QByteArray& message) {
 
 QByteArray SimInstrument::Execute(const QByteArray& message) {
     std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_state.identification.silent)
+        return {};
     QList<QByteArray> replies;
     bool raw = false;
     for (const QByteArray& part : SplitCommands(message)) {

@@ -8,6 +8,8 @@
 // list. State the area needs goes into SimState.
 #pragma once
 
+#include "sim/core/SimIdentification.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QMap>
@@ -24,6 +26,7 @@ struct SimState {
     QByteArray options = "MC0,FD0"; // "*OPT?" without its header
     // "$$OP_PRESENT? <name>" answers 1 for the names listed here.
     QList<QByteArray> presentOptions;
+    SimIdentification identification; // the other identification queries (SimIdentifyCommands.cpp)
 
     SimHeaderMode headerMode = SimHeaderMode::Off;
     bool byteOrderHi = true;
@@ -77,6 +80,7 @@ private:
 // The areas of the command set, one file each.
 void RegisterCommonCommands(SimDispatcher& dispatcher); // 488.2 commands, header mode, byte order, options
 void RegisterVbsCommands(SimDispatcher& dispatcher);    // the automation queries
+void RegisterIdentifyCommands(SimDispatcher& dispatcher); // private and older identification queries
 
 class SimInstrument {
 public:

@@ -1,5 +1,7 @@
 // qvsim: the simulated instrument as a program, for the demo and for trying Quorvex by hand.
 #include "sim/core/RolpServer.h"
+#include "sim/core/SerialTransport.h"
+#include "sim/core/SimPersonalities.h"
 
 #include <QString>
 
@@ -11,6 +13,9 @@
 #include <cstring>
 #include <thread>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 std::atomic<bool> g_stop{false};
@@ -20,7 +25,8 @@ void OnSignal(int) {
 }
 
 void PrintHelp(std::FILE* out) {
-    std::fputs("Usage: qvsim [--bind ADDR] [--transcript FILE]\n"
+    std::fputs("Usage: qvsim [--bind ADDR] [--transcript FILE] [--serial] [--serial-link PATH]\n"
+               "             [--personality NAME]\n"
                "\n"
                "A simulated oscilloscope that answers remote commands over ROLP on TCP port 1861.\n"
                "It runs until it is stopped (Ctrl+C, or SIGTERM).\n"
@@ -29,10 +35,41 @@ void PrintHelp(std::FILE* out) {
                "                     works, so several simulators can run side by side\n"
                "  --transcript FILE  write every message received to FILE, one JSON object a line:\n"
                "                     {\"flags\":129,\"seq\":1,\"length\":5,\"payload\":\"*IDN?\"}\n"
-               "  --help             this text\n"
-               "\n"
-               "In Quorvex, add a network device with the address given to --bind.\n",
+               "  --serial           also answer RS-232 on a pseudo-terminal, whose path is printed\n"
+               "  --serial-link PATH the same, with PATH made a symbolic link to the terminal\n"
+               "  --personality NAME who the instrument says it is and how it answers identification;\n"
+               "                     without it, a classic oscilloscope with header mode OFF:\n",
                out);
+    for (const SimPersonality& p : SimPersonalities())
+        std::fprintf(out, "                       %-12s %s\n", p.name, p.description);
+    std::fputs("  --help             this text\n"
+               "\n"
+               "In Quorvex, add a network device with the address given to --bind; for RS-232, start\n"
+               "Quorvex with QUORVEX_COM1 set to the terminal's path (or PATH) and add COM1.\n",
+               out);
+}
+
+// Serves RS-232 on a pseudo-terminal, with link (when given) a symbolic link to it.
+bool StartSerial(SerialTransport& port, const QString& link) {
+    if (!port.Start()) {
+        std::fprintf(stderr, "qvsim: cannot make a pseudo-terminal (%s)\n", std::strerror(errno));
+        return false;
+    }
+    if (!link.isEmpty()) {
+        const QByteArray path = link.toLocal8Bit();
+        struct stat st {};
+        // An old link of ours is replaced; anything else at that path is left alone.
+        if (::lstat(path.constData(), &st) == 0 && S_ISLNK(st.st_mode))
+            ::unlink(path.constData());
+        if (::symlink(port.SlavePath().toLocal8Bit().constData(), path.constData()) != 0) {
+            std::fprintf(stderr, "qvsim: cannot make the link '%s' (%s)\n", path.constData(),
+                         std::strerror(errno));
+            return false;
+        }
+    }
+    std::printf("qvsim: RS-232 on %s%s%s\n", qPrintable(port.SlavePath()),
+                link.isEmpty() ? "" : " linked as ", qPrintable(link));
+    return true;
 }
 
 } // namespace
@@ -40,13 +77,18 @@ void PrintHelp(std::FILE* out) {
 int main(int argc, char** argv) {
     QString address = QStringLiteral("127.0.0.1");
     QString transcriptPath;
+    bool serial = false;
+    QString serialLink;
+    QString personality;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         if (!std::strcmp(arg, "--help") || !std::strcmp(arg, "-h")) {
             PrintHelp(stdout);
             return 0;
         }
-        if ((!std::strcmp(arg, "--bind") || !std::strcmp(arg, "--transcript")) && i + 1 >= argc) {
+        if ((!std::strcmp(arg, "--bind") || !std::strcmp(arg, "--transcript") ||
+             !std::strcmp(arg, "--serial-link") || !std::strcmp(arg, "--personality")) &&
+            i + 1 >= argc) {
             std::fprintf(stderr, "qvsim: %s needs a value\n", arg);
             return 2;
         }
@@ -54,6 +96,13 @@ int main(int argc, char** argv) {
             address = QString::fromLocal8Bit(argv[++i]);
         } else if (!std::strcmp(arg, "--transcript")) {
             transcriptPath = QString::fromLocal8Bit(argv[++i]);
+        } else if (!std::strcmp(arg, "--serial")) {
+            serial = true;
+        } else if (!std::strcmp(arg, "--serial-link")) {
+            serial = true;
+            serialLink = QString::fromLocal8Bit(argv[++i]);
+        } else if (!std::strcmp(arg, "--personality")) {
+            personality = QString::fromLocal8Bit(argv[++i]);
         } else {
             std::fprintf(stderr, "qvsim: unknown argument '%s'\n\n", arg);
             PrintHelp(stderr);
@@ -62,8 +111,16 @@ int main(int argc, char** argv) {
     }
 
     SimInstrument instrument;
+    if (!personality.isEmpty()) {
+        bool known = false;
+        instrument.Update([&](SimState& s) { known = ApplySimPersonality(personality, s); });
+        if (!known) {
+            std::fprintf(stderr, "qvsim: unknown personality '%s'\n\n", qPrintable(personality));
+            PrintHelp(stderr);
+            return 2;
+        }
+    }
     SimTranscript transcript;
-    transcript.KeepInMemory(false);
     if (!transcriptPath.isEmpty() && !transcript.WriteTo(transcriptPath)) {
         std::fprintf(stderr, "qvsim: cannot write the transcript file '%s'\n", qPrintable(transcriptPath));
         return 1;
@@ -74,6 +131,9 @@ int main(int argc, char** argv) {
                      std::strerror(errno));
         return 1;
     }
+    SerialTransport serialPort(instrument, transcript);
+    if (serial && !StartSerial(serialPort, serialLink))
+        return 1;
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
     std::printf("qvsim: ROLP on %s:%d; stop with Ctrl+C\n", qPrintable(address), ROLP_PORT);
@@ -81,6 +141,9 @@ int main(int argc, char** argv) {
     while (!g_stop)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     server.Stop();
+    serialPort.Stop();
+    if (!serialLink.isEmpty())
+        ::unlink(serialLink.toLocal8Bit().constData());
     std::printf("qvsim: stopped\n");
     return 0;
 }

@@ -1,0 +1,2 @@
+// The fake GPIB library with every entry point: the simulated bus the tests and the demo use.
+#include "sim/gpib/GpibExports.h"
