@@ -89,6 +89,7 @@ BOOL CQuorvexApp::InitInstance() {
 
     SetRegistryKey(QStringLiteral("Quorvex"));
     LoadStdProfileSettings(4);
+    m_DeviceList.Load();
 
     AddDocTemplates();
 
@@ -179,6 +180,9 @@ QString CQuorvexApp::DevicePaneText(CDevice* device) {
 }
 
 CDevice* CQuorvexApp::GetActiveDevice() {
+    const int active = m_DeviceList.GetActiveIndex();
+    if (active >= 0 && active < m_DeviceList.GetCount())
+        return m_DeviceList.GetAt(active);
     // One inert device for the whole run, never deleted: windows may hold it as long as they like. Its
     // empty address makes every operation fail at once with the error status, without any I/O.
     static CNetworkDevice* fallback = new CNetworkDevice(BUS_INVALID, QString(), QString(), 1, 0, 0);

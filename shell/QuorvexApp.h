@@ -12,6 +12,7 @@
 #pragma once
 
 #include "comm/Device.h"
+#include "comm/DeviceList.h"
 #include "framework/Application.h"
 #include "framework/AutomationServer.h"
 #include "framework/FrameWindow.h"
@@ -95,6 +96,8 @@ public:
     uint8_t m_bSoftKeyTipPending = 1;
     // The display view that registered itself last; null once that view is gone.
     ViewRef<CScopeDisplayView> m_pDisplayView;
+    // The known instruments and the active one; loaded at start-up, saved when the application goes.
+    CDeviceList m_DeviceList{1, 0, 0};
     AutomationServer m_OleTemplateServer;
 
 protected:

@@ -75,6 +75,18 @@ void CTextRequesterDialog::OnInitDialog() {
     // A preset answer longer than the limit is kept whole; the limit holds for typing.
     m_answer->setMaxLength(qMax(qMax(m_nLimit, 1), static_cast<int>(m_strAnswer.size())));
     m_answer->setText(m_strAnswer);
+    ApplySelection();
+}
+
+void CTextRequesterDialog::setVisible(bool visible) {
+    Dialog::setVisible(visible);
+    // Again once the window is up: a field that gets the focus as a dialog opens selects all its text.
+    if (visible)
+        ApplySelection();
+}
+
+void CTextRequesterDialog::ApplySelection() {
+    m_answer->setFocus(Qt::OtherFocusReason);
     const int length = static_cast<int>(m_answer->text().size());
     const int start = qMin(static_cast<int>(m_dwSelection & 0xFFFF), length);
     const int end = qMin(static_cast<int>((m_dwSelection >> 16) & 0xFFFF), length);
@@ -82,7 +94,6 @@ void CTextRequesterDialog::OnInitDialog() {
         m_answer->setCursorPosition(end);
     else
         m_answer->setSelection(start, end - start);
-    m_answer->setFocus(Qt::OtherFocusReason);
 }
 
 BOOL CTextRequesterDialog::OnOK() {

@@ -36,8 +36,11 @@ public:
 protected:
     void OnInitDialog() override;
     BOOL OnOK() override;
+    void setVisible(bool visible) override;
 
 private:
+    void ApplySelection();
+
     QLabel* m_prompt;
     QLineEdit* m_answer;
 };

@@ -7,6 +7,7 @@
 #include "resources/ResourceIds.h"
 #include "shell/ui/Pictures.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
@@ -60,7 +61,12 @@ void CSplashWnd::HideSplashScreen() {
         return;
     g_pSplashWnd = nullptr;
     splash->m_timer.stop();
+    QWidget* owner = splash->parentWidget();
+    const bool wasActive = splash->isActiveWindow();
     splash->hide();
+    // As an owned window does when it goes, the owner gets the keyboard back.
+    if (owner && owner->isVisible() && (wasActive || !QApplication::activeWindow()))
+        owner->activateWindow();
     // Not at once: this may run inside one of the splash's own event handlers.
     splash->deleteLater();
     if (Application* app = Application::Current(); app && app->GetMainWnd())
@@ -120,7 +126,8 @@ BOOL CSplashWnd::Create(QWidget* parent) {
     }
     m_bitmap = picture;
 
-    setParent(parent, Qt::SplashScreen | Qt::FramelessWindowHint);
+    // It never takes the keyboard from the main window.
+    setParent(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setCursor(Qt::ArrowCursor);
     setFixedSize(m_bitmap.size());
