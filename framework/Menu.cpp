@@ -4,32 +4,32 @@
 #include <map>
 
 namespace {
-std::map<int, QList<MenuEntry>>& MenuTable() {
-    static std::map<int, QList<MenuEntry>> table;
+// One table by resource id of each kind of entry list.
+template <class Entry> std::map<int, QList<Entry>>& Table() {
+    static std::map<int, QList<Entry>> table;
     return table;
 }
-std::map<int, QList<Accelerator>>& AcceleratorTable() {
-    static std::map<int, QList<Accelerator>> table;
-    return table;
+template <class Entry> const QList<Entry>* FindIn(int id) {
+    const auto& table = Table<Entry>();
+    auto it = table.find(id);
+    return it == table.end() ? nullptr : &it->second;
 }
 } // namespace
 
 namespace Menus {
 void Register(int menuId, const QList<MenuEntry>& menuBar) {
-    MenuTable()[menuId] = menuBar;
+    Table<MenuEntry>()[menuId] = menuBar;
 }
 const QList<MenuEntry>* Find(int menuId) {
-    auto it = MenuTable().find(menuId);
-    return it == MenuTable().end() ? nullptr : &it->second;
+    return FindIn<MenuEntry>(menuId);
 }
 } // namespace Menus
 
 namespace Accelerators {
 void Register(int tableId, const QList<Accelerator>& table) {
-    AcceleratorTable()[tableId] = table;
+    Table<Accelerator>()[tableId] = table;
 }
 const QList<Accelerator>* Find(int tableId) {
-    auto it = AcceleratorTable().find(tableId);
-    return it == AcceleratorTable().end() ? nullptr : &it->second;
+    return FindIn<Accelerator>(tableId);
 }
 } // namespace Accelerators

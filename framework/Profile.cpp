@@ -102,7 +102,8 @@ BOOL WriteBinary(const QString& section, const QString& entry, const QByteArray&
 }
 
 void Flush() {
-    Store().Get().sync();
+    if (Store().settings)
+        Store().settings->sync();
 }
 
 } // namespace Profile

@@ -26,12 +26,12 @@ void Prompter::Install(Prompter* p) {
 
 int DefaultAnswer(unsigned type) {
     static const int answers[][3] = {
-        {IDOK, IDOK, IDOK},               // MB_OK
-        {IDOK, IDCANCEL, IDCANCEL},       // MB_OKCANCEL
-        {IDABORT, IDRETRY, IDIGNORE},     // MB_ABORTRETRYIGNORE
-        {IDYES, IDNO, IDCANCEL},          // MB_YESNOCANCEL
-        {IDYES, IDNO, IDNO},              // MB_YESNO
-        {IDRETRY, IDCANCEL, IDCANCEL},    // MB_RETRYCANCEL
+        {IDOK, IDOK, IDOK},            // MB_OK
+        {IDOK, IDCANCEL, IDCANCEL},    // MB_OKCANCEL
+        {IDABORT, IDRETRY, IDIGNORE},  // MB_ABORTRETRYIGNORE
+        {IDYES, IDNO, IDCANCEL},       // MB_YESNOCANCEL
+        {IDYES, IDNO, IDNO},           // MB_YESNO
+        {IDRETRY, IDCANCEL, IDCANCEL}, // MB_RETRYCANCEL
     };
     const unsigned set = type & MB_TYPEMASK;
     const unsigned def = (type & MB_DEFMASK) >> 8;

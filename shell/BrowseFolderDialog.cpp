@@ -1,8 +1,6 @@
 // The folder chooser with its status line.
 #include "shell/BrowseFolderDialog.h"
 
-#include "framework/Prompter.h"
-
 namespace {
 // The title and the paths lived in buffers of 260 characters, the terminating zero included.
 constexpr int kTextLimit = 259;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "framework/FolderChooser.h"
+#include "framework/Prompter.h" // IDOK, IDCANCEL
 
 #include <QString>
 

@@ -25,8 +25,7 @@ MdiMainWindow::MdiMainWindow(QWidget* parent) : QMainWindow(parent), m_area(new 
     connect(m_area, &QMdiArea::subWindowActivated, this, &MdiMainWindow::SubWindowActivated);
     MapCommand(ID_WINDOW_CASCADE, [this] { m_area->cascadeSubWindows(); });
     MapCommand(ID_WINDOW_TILE_HORZ, [this] { m_area->tileSubWindows(); });
-    // Minimised sub-windows line up along the bottom by themselves; there is nothing left to arrange.
-    MapCommand(ID_WINDOW_ARRANGE, [] {});
+    MapCommand(ID_WINDOW_ARRANGE, [this] { ArrangeIcons(); });
     MapCommand(ID_NEXT_PANE, [this] { m_area->activateNextSubWindow(); });
     MapCommand(ID_PREV_PANE, [this] { m_area->activatePreviousSubWindow(); });
 }
@@ -211,6 +210,25 @@ bool MdiMainWindow::event(QEvent* event) {
         return true;
     }
     return QMainWindow::event(event);
+}
+
+void MdiMainWindow::ArrangeIcons() {
+    // The minimised windows in one row along the bottom, from the left, as many rows as they need.
+    int x = 0, y = m_area->viewport()->height();
+    int rowHeight = 0;
+    for (QMdiSubWindow* sub : m_area->subWindowList()) {
+        if (!sub->isMinimized())
+            continue;
+        const QSize size = sub->size();
+        if (x > 0 && x + size.width() > m_area->viewport()->width()) {
+            x = 0;
+            y -= rowHeight;
+            rowHeight = 0;
+        }
+        rowHeight = qMax(rowHeight, size.height());
+        sub->move(x, y - size.height());
+        x += size.width();
+    }
 }
 
 void MdiMainWindow::SubWindowActivated(QMdiSubWindow* sub) {

@@ -69,6 +69,7 @@ protected:
 
 private:
     void SubWindowActivated(QMdiSubWindow* sub);
+    void ArrangeIcons();
     void UpdateTitle();
 
     QMdiArea* m_area;

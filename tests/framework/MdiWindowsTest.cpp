@@ -207,3 +207,21 @@ TEST_F(MdiWindowsTest, PanesByIdAndExit) {
     EXPECT_FALSE(main->isVisible());
     EXPECT_EQ(own->GetDocumentCount(), 0);
 }
+
+TEST_F(MdiWindowsTest, WindowCommandsArrangeTheFrames) {
+    Document* a = own->OpenDocumentFile(QString());
+    Document* b = own->OpenDocumentFile(QString());
+    auto* fa = dynamic_cast<MdiChildFrame*>(a->GetFirstView()->GetParentFrame());
+    auto* fb = dynamic_cast<MdiChildFrame*>(b->GetFirstView()->GetParentFrame());
+    fa->showMinimized();
+    fb->showMinimized();
+    fa->move(300, 20);
+    EXPECT_TRUE(app.ExecuteCommand(ID_WINDOW_ARRANGE));
+    const int bottom = main->MdiArea()->viewport()->height();
+    EXPECT_EQ(fa->geometry().bottom() + 1, bottom);
+    EXPECT_EQ(fb->geometry().bottom() + 1, bottom);
+    EXPECT_EQ(qMin(fa->x(), fb->x()), 0);
+    EXPECT_EQ(qMax(fa->x(), fb->x()), fa->width());
+    EXPECT_TRUE(app.ExecuteCommand(ID_WINDOW_CASCADE));
+    EXPECT_TRUE(app.ExecuteCommand(ID_NEXT_PANE));
+}

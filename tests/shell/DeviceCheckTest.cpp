@@ -59,7 +59,9 @@ TEST_F(DeviceCheckTest, ASecondTryAfterADeviceClear) {
     EXPECT_FALSE(Check(FAMILY_CLASSIC));
     EXPECT_EQ(sim.Transcript().Commands(), QStringList({"*OPC?", "*OPC?"}));
     EXPECT_EQ(prompter.Texts(), QStringList({kNotResponding}));
-    // A device clear before the second try, and one after the failure.
+    // A device clear before the second try, and one after the failure (the last one needs no answer, so
+    // the simulator may still be taking it in).
+    EXPECT_TRUE(sim.Transcript().WaitFor(4, 5000));
     int clears = 0;
     for (const SimRecord& r : sim.Transcript().Records())
         clears += (r.flags & ROLP_CLEAR) ? 1 : 0;

@@ -1,0 +1,49 @@
+// The program's start on its Qt windows: the main window the start-up makes, its title and the pane
+// that names the active instrument, filled at idle time; and Exit.
+#include "framework/Clipboard.h"
+#include "framework/FileDialogs.h"
+#include "framework/FolderChooser.h"
+#include "framework/ScriptedPrompter.h"
+#include "framework/Shell.h"
+#include "framework/StandardIds.h"
+#include "framework/TestProfile.h"
+#include "framework/WaitCursor.h"
+#include "framework/ui/MdiMainWindow.h"
+#include "resources/ResourceIds.h"
+#include "shell/ProgressDialog.h"
+#include "shell/QuorvexApp.h"
+#include "shell/ui/QuorvexUi.h"
+
+#include "QtTestSupport.h"
+
+#include <gtest/gtest.h>
+
+TEST(StartWindow, TheProgramStartsOnItsMainWindowWithTheDevicePane) {
+    TestProfile profile;
+    {
+        CQuorvexApp app;
+        InstallQuorvexUi(app);
+        ScriptedPrompter prompter; // after the Qt services, so that no real message box can block
+        app.SetCommandLine({"quorvex"});
+        ASSERT_TRUE(app.InitInstance());
+        auto* main = dynamic_cast<MdiMainWindow*>(app.GetMainWnd());
+        ASSERT_TRUE(main);
+        EXPECT_TRUE(main->isVisible());
+        EXPECT_EQ(main->windowTitle(), "Quorvex");
+        EXPECT_EQ(main->GetPaneText(ID_INDICATOR_DEVICE), "Velmar DSO");
+        app.RunIdle();
+        EXPECT_EQ(main->GetPaneText(ID_INDICATOR_DEVICE), "Unknown or no Device");
+        EXPECT_TRUE(app.ExecuteCommand(ID_APP_EXIT));
+        EXPECT_FALSE(main->isVisible());
+        EXPECT_EQ(app.ExitInstance(), 0);
+        EXPECT_EQ(app.GetMainWnd(), nullptr);
+        EXPECT_TRUE(prompter.Prompts().isEmpty());
+    }
+    FileDialogs::Install(nullptr);
+    FolderChooser::Install(nullptr);
+    Shell::Install(nullptr);
+    Clipboard::Install(nullptr);
+    CursorService::Install(nullptr);
+    ProgressWindowHost::Install(nullptr);
+    FlushDeletes();
+}
