@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QToolBar>
 #include <gtest/gtest.h>
 
 namespace {
@@ -296,7 +297,7 @@ TEST(SplashWnd, TheFirstKeyOrMouseButtonPressHidesItAndGoesNoFurther) {
     app.SetMainWnd(main);
     ASSERT_TRUE(main->LoadFrame(9001));
     auto* edit = new QLineEdit(main);
-    main->setCentralWidget(edit);
+    main->addToolBar(QStringLiteral("Find"))->addWidget(edit);
     main->resize(800, 600);
     main->show();
     QApplication::setActiveWindow(main);
