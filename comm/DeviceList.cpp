@@ -72,7 +72,10 @@ CDeviceList::CDeviceList(uint8_t dialogOption, uint8_t readThreadOption, uint8_t
       m_pumpPollingOption(pumpPollingOption) {}
 
 CDeviceList::~CDeviceList() {
-    Save();
+    // A list that was never loaded nor changed (a start-up that ended early) holds nothing of the
+    // user's: saving it would wipe the stored list.
+    if (m_touched)
+        Save();
     RemoveAll();
 }
 
@@ -85,6 +88,7 @@ int CDeviceList::GetActiveIndex() const {
 }
 
 void CDeviceList::SetActiveIndex(int index) {
+    m_touched = true;
     m_activeIndex = std::clamp(index, 0, GetCount());
 }
 
@@ -113,6 +117,7 @@ int CDeviceList::Add(CDevice* device) {
 }
 
 int CDeviceList::Add(std::shared_ptr<CDevice> device) {
+    m_touched = true;
     m_devices.append(std::move(device));
     return GetCount() - 1;
 }
@@ -120,6 +125,7 @@ int CDeviceList::Add(std::shared_ptr<CDevice> device) {
 void CDeviceList::RemoveAt(int index) {
     if (index < 0 || index >= GetCount())
         return;
+    m_touched = true;
     m_devices.removeAt(index);
 }
 
@@ -189,6 +195,7 @@ void CDeviceList::SaveDevice(int index, CDevice& d) const {
 }
 
 void CDeviceList::Load() {
+    m_touched = true;
     RemoveAll();
     const int count =
         std::min(Profile::GetInt(kDevices, QStringLiteral("NumDevices"), 0), MAX_STORED_DEVICES);

@@ -26,7 +26,7 @@ public:
     // The options are passed on to the network devices the list creates (the dialog option also to the
     // VISA devices).
     CDeviceList(uint8_t dialogOption, uint8_t readThreadOption, uint8_t pumpPollingOption);
-    // Saves the list to the profile, then removes every device.
+    // Saves the list to the profile (unless it was never loaded nor changed), then removes every device.
     ~CDeviceList();
 
     int GetCount() const;
@@ -79,6 +79,7 @@ private:
     std::shared_ptr<CDevice> LoadDevice(int index) const;
 
     int m_activeIndex = 0;
+    bool m_touched = false; // loaded or changed since construction
     QList<std::shared_ptr<CDevice>> m_devices;
     uint8_t m_dialogOption;
     uint8_t m_readThreadOption;

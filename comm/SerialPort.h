@@ -44,7 +44,7 @@ public:
     virtual bool IsOpen() const = 0;
     // A transfer of n bytes may take at most perByteMs * n + constantMs milliseconds.
     virtual void SetTimeouts(int perByteMs, int constantMs) = 0;
-    // Throws away what is waiting to be read or written.
+    // Throws away what has come in and was not read yet.
     virtual void Purge() = 0;
     // Writes the bytes; the number written before the time-out, -1 when the port failed.
     virtual int Write(const char* bytes, int count) = 0;

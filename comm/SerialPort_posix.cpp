@@ -125,8 +125,10 @@ public:
     }
 
     void Purge() override {
+        // Only what came in: bytes this program wrote still go out, or a device clear written right
+        // after the link's preparation would swallow the preparation.
         if (m_fd >= 0)
-            ::tcflush(m_fd, TCIOFLUSH);
+            ::tcflush(m_fd, TCIFLUSH);
     }
 
     int Write(const char* bytes, int count) override {

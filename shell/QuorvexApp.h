@@ -96,7 +96,8 @@ public:
     uint8_t m_bSoftKeyTipPending = 1;
     // The display view that registered itself last; null once that view is gone.
     ViewRef<CScopeDisplayView> m_pDisplayView;
-    // The known instruments and the active one; loaded at start-up, saved when the application goes.
+    // The known instruments and the active one. Declared before the automation server so that it goes
+    // last at exit, saving itself to the profile.
     CDeviceList m_DeviceList{1, 0, 0};
     AutomationServer m_OleTemplateServer;
 

@@ -50,6 +50,7 @@ private:
     void Run();
     void Take(char c);
     void EndLine();
+    void Record(const QByteArray& line);
     void Write(const QByteArray& bytes);
 
     SimInstrument& m_instrument;

@@ -282,19 +282,24 @@ void SerialTransport::Take(char c) {
     }
 }
 
+void SerialTransport::Record(const QByteArray& line) {
+    SimRecord record;
+    record.flags = ROLP_DATA | ROLP_EOI;
+    record.length = static_cast<uint32_t>(line.size());
+    record.payload = line;
+    m_transcript.Append(record);
+}
+
 void SerialTransport::EndLine() {
     const QByteArray line = m_line;
     m_line.clear();
     m_blockEnd = 0;
     if (line.isEmpty())
         return;
-    SimRecord record;
-    record.flags = ROLP_DATA | ROLP_EOI;
-    record.length = static_cast<uint32_t>(line.size());
-    record.payload = line;
-    m_transcript.Append(record);
-    if (m_silent)
+    if (m_silent) {
+        Record(line);
         return;
+    }
     // The line settings command belongs to the port; everything else goes to the instrument.
     QList<QByteArray> forInstrument;
     for (const QByteArray& command : SimInstrument::SplitCommands(line)) {
@@ -314,6 +319,8 @@ void SerialTransport::EndLine() {
             }
         }
     }
+    // Recorded once the line's settings are in force, so that whoever waits for the record sees them.
+    Record(line);
     if (forInstrument.isEmpty())
         return;
     QByteArray reply = m_instrument.Execute(forInstrument.join(';'));

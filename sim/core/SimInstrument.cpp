@@ -9,6 +9,8 @@ void (*const kCommandAreas[])(SimDispatcher&) = {
     RegisterCommonCommands,
     RegisterVbsCommands,
     RegisterIdentifyCommands, // after the automation queries, which it extends
+    RegisterHardcopyCommands, // likewise
+    RegisterStorageCommands,
 };
 
 bool IsBlank(char c) {

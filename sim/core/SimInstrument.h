@@ -8,7 +8,9 @@
 // list. State the area needs goes into SimState.
 #pragma once
 
+#include "sim/core/SimHardcopy.h"
 #include "sim/core/SimIdentification.h"
+#include "sim/core/SimStorage.h"
 
 #include <QByteArray>
 #include <QList>
@@ -41,6 +43,13 @@ struct SimState {
     QList<QByteArray> testNames{"Q1", "Q2", "Q3", "Q4"};
     // "VBS? 'return = app.Math.F1.Alias'"; a function without an entry has an empty alias.
     QMap<QByteArray, QByteArray> mathAliases;
+
+    SimHardcopy hardcopy; // screen images and hard-copy settings (SimHardcopyCommands.cpp)
+    SimStorage storage; // mass-storage media (SimStorageCommands.cpp)
+
+    // The execution-error register ("EXR?", which reads and clears it): the code the last failing
+    // command left.
+    int executionError = 0;
 
     // Commands that no area knows, counted as command errors.
     int commandErrors = 0;
@@ -81,6 +90,10 @@ private:
 void RegisterCommonCommands(SimDispatcher& dispatcher); // 488.2 commands, header mode, byte order, options
 void RegisterVbsCommands(SimDispatcher& dispatcher);    // the automation queries
 void RegisterIdentifyCommands(SimDispatcher& dispatcher); // private and older identification queries
+void RegisterStorageCommands(SimDispatcher& dispatcher);  // media, directories, listings, "EXR?"
+
+// The screen dump, the hard-copy setup, the screen saver and the display.
+void RegisterHardcopyCommands(SimDispatcher& dispatcher);
 
 class SimInstrument {
 public:

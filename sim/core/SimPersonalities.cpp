@@ -10,6 +10,7 @@ void MakerOscilloscope(SimState& s, const QByteArray& idn, const QByteArray& bui
     s.presentOptions.clear();
     s.identification = SimIdentification();
     s.identification.privateIdn = idn + ",BUILD " + build;
+    s.hardcopy.setup = SimHardcopy().setup;
 }
 
 void Classic(SimState& s) {
@@ -23,6 +24,7 @@ void Kivo(SimState& s) {
     s.identification.privateIdn = "VELMAR,BR640,BR640-04711,9.4.0,KIVO,BUILD 40117";
     s.options = "KTRZ,HD0";
     s.presentOptions = {"HW", "OS STD"};
+    s.storage.driveLetters = true; // its media are drives A to Z
     s.identification.memoryInfo = "64,128,4";
     s.identification.instrumentFamily = "Brightline";
     s.identification.firmwareVersion = "9.4.0";
@@ -33,6 +35,7 @@ void Kivo(SimState& s) {
     s.memoryNames = {"M1", "M2", "M3", "M4"};
     s.testNames = {"Q1", "Q2"};
     s.mathAliases = {{"F1", "Sum"}, {"F3", "Spectrum"}};
+    UseKivoHardcopySetup(s.hardcopy);
 }
 
 // The Quillon family has a command set of its own, without header modes.

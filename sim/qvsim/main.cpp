@@ -26,7 +26,7 @@ void OnSignal(int) {
 
 void PrintHelp(std::FILE* out) {
     std::fputs("Usage: qvsim [--bind ADDR] [--transcript FILE] [--serial] [--serial-link PATH]\n"
-               "             [--personality NAME]\n"
+               "             [--personality NAME] [--screen WxH[xBITS]]\n"
                "\n"
                "A simulated oscilloscope that answers remote commands over ROLP on TCP port 1861.\n"
                "It runs until it is stopped (Ctrl+C, or SIGTERM).\n"
@@ -42,7 +42,11 @@ void PrintHelp(std::FILE* out) {
                out);
     for (const SimPersonality& p : SimPersonalities())
         std::fprintf(out, "                       %-12s %s\n", p.name, p.description);
-    std::fputs("  --help             this text\n"
+    std::fputs("  --screen WxH[xBITS]\n"
+               "                     the screen it prints: width, height and 1 or 8 bits per pixel\n"
+               "                     (default 640x480x8; an 8-bit screen goes out RLE8-compressed\n"
+               "                     when the hard-copy setup asks for BMPCOMP)\n"
+               "  --help             this text\n"
                "\n"
                "In Quorvex, add a network device with the address given to --bind; for RS-232, start\n"
                "Quorvex with QUORVEX_COM1 set to the terminal's path (or PATH) and add COM1.\n",
@@ -80,6 +84,7 @@ int main(int argc, char** argv) {
     bool serial = false;
     QString serialLink;
     QString personality;
+    SimScreenSpec screen;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         if (!std::strcmp(arg, "--help") || !std::strcmp(arg, "-h")) {
@@ -87,7 +92,8 @@ int main(int argc, char** argv) {
             return 0;
         }
         if ((!std::strcmp(arg, "--bind") || !std::strcmp(arg, "--transcript") ||
-             !std::strcmp(arg, "--serial-link") || !std::strcmp(arg, "--personality")) &&
+             !std::strcmp(arg, "--serial-link") || !std::strcmp(arg, "--personality") ||
+             !std::strcmp(arg, "--screen")) &&
             i + 1 >= argc) {
             std::fprintf(stderr, "qvsim: %s needs a value\n", arg);
             return 2;
@@ -103,6 +109,11 @@ int main(int argc, char** argv) {
             serialLink = QString::fromLocal8Bit(argv[++i]);
         } else if (!std::strcmp(arg, "--personality")) {
             personality = QString::fromLocal8Bit(argv[++i]);
+        } else if (!std::strcmp(arg, "--screen")) {
+            if (!ParseSimScreenSpec(QString::fromLocal8Bit(argv[++i]), &screen)) {
+                std::fprintf(stderr, "qvsim: --screen wants WIDTHxHEIGHT or WIDTHxHEIGHTxBITS (1 or 8)\n");
+                return 2;
+            }
         } else {
             std::fprintf(stderr, "qvsim: unknown argument '%s'\n\n", arg);
             PrintHelp(stderr);
@@ -120,6 +131,7 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    instrument.Update([&](SimState& s) { s.hardcopy.screen = screen; });
     SimTranscript transcript;
     if (!transcriptPath.isEmpty() && !transcript.WriteTo(transcriptPath)) {
         std::fprintf(stderr, "qvsim: cannot write the transcript file '%s'\n", qPrintable(transcriptPath));

@@ -370,6 +370,18 @@ TEST_F(DeviceListTest, DestructorSaves) {
     EXPECT_EQ(again.GetAt(0)->GetAddressString(), QStringLiteral("10.1.2.3"));
 }
 
+TEST_F(DeviceListTest, AListNeverLoadedLeavesTheStoredOneAlone) {
+    {
+        CDeviceList list(1, 0, 0);
+        list.Add(list.CreateDevice(BUS_NET, QStringLiteral("10.1.2.3"), QString()));
+    }
+    { CDeviceList unused(1, 0, 0); } // a start-up that ended before the list was read
+    CDeviceList again(1, 0, 0);
+    again.Load();
+    ASSERT_EQ(again.GetCount(), 1);
+    EXPECT_EQ(again.GetAt(0)->GetAddressString(), QStringLiteral("10.1.2.3"));
+}
+
 TEST(MathNameLists, StoredListsToPairs) {
     const struct {
         const char* names;

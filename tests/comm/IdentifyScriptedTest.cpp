@@ -2,7 +2,7 @@
 // for it, the older identification queries, the failures and the trace regions.
 #include "ScriptedDevice.h"
 
-#include "IdentifyCommands.h"
+#include "IdentifyExpectations.h"
 #include "TestText.h"
 
 #include "comm/Device.h"
@@ -36,7 +36,7 @@ void ScriptMaker(ScriptedDevice& d, const QByteArray& idn, const QByteArray& pri
     d.Reply("VBS? 'return = app.ExecsNameMx'", "M1,M2");
     d.Reply("VBS? 'return = app.ExecsNameQx'", "Q1");
     d.Reply("$$OP_PRESENT? OS STD", "1\n");
-    d.Reply("CHDR OFF;VBS? 'return = app.FirmwareVersion'", "9.4.0qhrn (build 5)\n");
+    d.Reply("CHDR OFF;VBS? 'return = app.FirmwareVersion'", "9.4.0.21qhrn (build 5)\n");
     d.Reply("VBS? 'return = app.Utility.Remote.HostName'", "lab-scope\n");
     d.Reply("*STB?", "0\n");
 }
@@ -183,29 +183,13 @@ TEST_F(IdentifyScripted, KivoInstrument) {
     d.Identify(0, 1.0f, 0);
     const QStringList expected = QStringList{"<clear 0>"} + KivoIdentifyCommands("CHDR SHORT");
     EXPECT_EQ(Text(d.Transcript), Text(expected));
-    EXPECT_EQ(d.Model, QStringLiteral("BR620"));
-    EXPECT_EQ(d.ModelFamily, FAMILY_KIVO);
-    EXPECT_EQ(d.InstrumentFamily, QStringLiteral("scope\n"));
-    EXPECT_EQ(d.FirmwareVersion, QStringLiteral("9.4.0"));
-    EXPECT_EQ(d.FirmwareVersionNumber, 90400); // from "*IDN?", not from the automation query
-    EXPECT_EQ(d.HostName, QStringLiteral("lab-scope"));
-    EXPECT_EQ(d.BuildNumber, 40001);
-    EXPECT_EQ(d.IsKivoScope, 1);
-    EXPECT_EQ(d.IsColorScope, 1);
-    EXPECT_EQ(d.IsMassStorageCapable, 1);
-    EXPECT_EQ(d.NbChannels, 4);
-    EXPECT_EQ(d.NbFunctions, 4);
-    EXPECT_EQ(d.NbParameters, 8);
-    EXPECT_EQ(d.NbMemories, 2);
-    EXPECT_EQ(d.NbTests, 1);
-    ASSERT_EQ(d.MathNamePairs.size(), 4);
-    const char* aliases[] = {"Sum", "F2", "Diff", "F4"};
-    for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(d.MathNamePairs[i].RemoteName, QStringLiteral("F%1").arg(i + 1));
-        EXPECT_EQ(d.MathNamePairs[i].Alias, QLatin1String(aliases[i]));
-    }
-    EXPECT_EQ(d.Alive, 1);
-    EXPECT_EQ(d.CanTest, 1);
+    // The firmware text is the automation query's, cut at its tail; the number stays that of "*IDN?".
+    EXPECT_EQ(
+        Text(Identity(d)),
+        "BR620 sn=BR620-0042 fw=9.4.0.21/90400 family=1 options=MC0,FD0 build=40001 memory=8/16/4 channels=4 "
+        "color=1 mass=1 kivo=1 test=1 alive=1");
+    EXPECT_EQ(Text(KivoValues(d)),
+              "family=scope\\n host=lab-scope counts=4/4/8/2/1 math=F1=Sum,F2=F2,F3=Diff,F4=F4");
 }
 
 TEST_F(IdentifyScripted, QuillonIsSentNothingAfterIdn) {

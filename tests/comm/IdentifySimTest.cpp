@@ -1,7 +1,7 @@
 // Identification of the simulated instrument's personalities over ROLP and the simulated GPIB bus: the
 // identity each one ends with and the exact commands it received.
 #include "FakeBusLibrary.h"
-#include "IdentifyCommands.h"
+#include "IdentifyExpectations.h"
 #include "TestText.h"
 
 #include "comm/Device.h"
@@ -19,26 +19,6 @@
 #include <functional>
 
 namespace {
-
-// The identity fields of a device on one line, so that a table row can say what it expects.
-QString Identity(const CDevice& d) {
-    return QStringLiteral("%1 sn=%2 fw=%3/%4 family=%5 options=%6 build=%7 memory=%8/%9/%10 channels=%11 "
-                          "color=%12 mass=%13 kivo=%14 test=%15 alive=%16")
-        .arg(d.Model, d.SerialNumber, d.FirmwareVersion)
-        .arg(d.FirmwareVersionNumber)
-        .arg(d.ModelFamily)
-        .arg(d.Options)
-        .arg(d.BuildNumber)
-        .arg(d.ProcessorMemory)
-        .arg(d.AcquisitionMemory)
-        .arg(d.Channels)
-        .arg(d.NbChannels)
-        .arg(d.IsColorScope)
-        .arg(d.IsMassStorageCapable)
-        .arg(d.IsKivoScope)
-        .arg(d.CanTest)
-        .arg(d.Alive);
-}
 
 // The commands the instrument received, once the last of count has arrived: those that get no reply are
 // still on their way when Identify returns.
@@ -214,17 +194,9 @@ TEST(IdentifySim, KivoAutomationValues) {
     });
     CNetworkDevice device(BUS_NET, sim.Address(), QString());
     device.Identify(0, 1.0f, 0);
-    EXPECT_EQ(device.InstrumentFamily, QStringLiteral("brightline\n"));
     EXPECT_EQ(device.FirmwareVersion, QStringLiteral("9.4.0"));
-    EXPECT_EQ(device.HostName, QStringLiteral("BR640-LAB"));
-    EXPECT_EQ(device.NbFunctions, 4);
-    EXPECT_EQ(device.NbParameters, 8);
-    EXPECT_EQ(device.NbMemories, 4);
-    EXPECT_EQ(device.NbTests, 2);
-    QStringList pairs;
-    for (const MathNamePair& p : device.MathNamePairs)
-        pairs << p.RemoteName + QLatin1Char('=') + p.Alias;
-    EXPECT_EQ(Text(pairs), Text({"F1=Sum", "F2=F2", "F3=Spectrum", "F4=F4"}));
+    EXPECT_EQ(Text(KivoValues(device)),
+              "family=brightline\\n host=BR640-LAB counts=4/4/8/4/2 math=F1=Sum,F2=F2,F3=Spectrum,F4=F4");
 }
 
 } // namespace

@@ -182,7 +182,9 @@ TEST_F(SerialDeviceTest, PresenceTest) {
     CSerialDevice device(BUS_RS232, "3", "");
     EXPECT_EQ(device.IsPresent(), 1);
     EXPECT_EQ(device.GetTimeout(), 1.0f);
-    EXPECT_EQ(transport.Received(), SerialEscape::Presence);
+    EXPECT_EQ(Received(static_cast<int>(SerialEscape::Presence.size())), SerialEscape::Presence);
+    for (int i = 0; i < 200 && transport.Escapes().size() < 7; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(transport.Escapes(),
               (QStringList{"clear", "echo A", "ignored Z", "echo B", "ignored Y", "echo C", "ignored X"}));
     // The sequence leaves no bytes behind that would begin the next command.

@@ -221,6 +221,25 @@ TEST_F(AppTest, TheFallbackDeviceIsOneInertDevice) {
     EXPECT_EQ(CQuorvexApp::DevicePaneText(device), "Unknown or no Device");
 }
 
+TEST_F(AppTest, TheActiveDeviceComesFromTheStoredList) {
+    {
+        CDeviceList stored(1, 0, 0);
+        stored.Add(stored.CreateDevice(BUS_NET, QStringLiteral("127.0.0.9"), QString()));
+        stored.Add(stored.CreateDevice(BUS_NET, QStringLiteral("127.0.0.10"), QString()));
+        stored.GetAt(1)->Model = QStringLiteral("DX424");
+        stored.SetActiveIndex(1);
+    }
+    ASSERT_TRUE(Start());
+    ASSERT_EQ(app.m_DeviceList.GetCount(), 2);
+    CDevice* device = app.GetActiveDevice();
+    EXPECT_EQ(device, app.m_DeviceList.GetAt(1));
+    EXPECT_EQ(CQuorvexApp::DevicePaneText(device), "Net DX424 on 127.0.0.10");
+
+    // An active index past the end of the list falls back to the inert device.
+    app.m_DeviceList.RemoveAt(1);
+    EXPECT_EQ(app.GetActiveDevice()->GetDeviceBus(), BUS_INVALID);
+}
+
 TEST_F(AppTest, StatusPaneTextByBus) {
     const struct {
         int bus;

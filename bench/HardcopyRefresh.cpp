@@ -1,0 +1,77 @@
+// Refreshes per second of the display image: a 640 x 480 RLE8 screen fetched from the simulated
+// instrument over ROLP (the whole hard-copy exchange with its saves and restores) and decoded into the
+// image the display shows. The decoding alone is timed as well, to show where the time goes.
+#include "comm/NetworkDevice.h"
+#include "comm/ScopeDevice.h"
+#include "display/ScreenImage.h"
+#include "sim/core/RolpServer.h"
+
+#include <chrono>
+#include <cstdio>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr double kSeconds = 3.0;
+
+double Elapsed(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+} // namespace
+
+int main() {
+    SimInstance sim;
+    if (!sim.Start()) {
+        std::fprintf(stderr, "HardcopyRefresh: the simulated instrument did not start\n");
+        return 1;
+    }
+    sim.Instrument().Update([](SimState& s) { s.hardcopy.screen = SimScreenSpec{640, 480, 8, false}; });
+    CNetworkDevice device(BUS_NET, sim.Address(), QString());
+    device.ModelFamily = FAMILY_CLASSIC;
+    device.Model = QStringLiteral("DX424");
+    // Keep the transcript from growing through the run.
+    sim.Transcript().KeepInMemory(false);
+
+    QByteArray raw, working;
+    int refreshes = 0;
+    qsizetype compressedBytes = 0;
+    const auto start = Clock::now();
+    while (Elapsed(start) < kSeconds) {
+        CScopeDevice scope(&device);
+        if (!scope.GetHardcopy(raw, "HCSU DEV,BMPCOMP", 1)) {
+            std::fprintf(stderr, "HardcopyRefresh: no image\n");
+            return 1;
+        }
+        compressedBytes = raw.size();
+        DecodeCompressedBMP(raw);
+        CreateWorkingImage(raw, working, 0, 0, FAMILY_CLASSIC);
+        ConvertTo8bpp(working);
+        ++refreshes;
+    }
+    const double fetchSeconds = Elapsed(start);
+
+    // The decoding and recolouring alone, on the last screen received.
+    CScopeDevice scope(&device);
+    QByteArray compressed;
+    scope.GetHardcopy(compressed, "HCSU DEV,BMPCOMP", 1);
+    int decodes = 0;
+    const auto decodeStart = Clock::now();
+    while (Elapsed(decodeStart) < 1.0) {
+        QByteArray image = compressed;
+        DecodeCompressedBMP(image);
+        CreateWorkingImage(image, working, 0, 0, FAMILY_CLASSIC);
+        ConvertTo8bpp(working);
+        ++decodes;
+    }
+    const double decodeSeconds = Elapsed(decodeStart);
+
+    std::printf("640 x 480 RLE8 screen, %lld bytes compressed, %lld decoded\n",
+                static_cast<long long>(compressedBytes), static_cast<long long>(working.size()));
+    std::printf("fetch and decode over ROLP: %.1f refreshes per second (%.2f ms each)\n",
+                refreshes / fetchSeconds, 1000.0 * fetchSeconds / refreshes);
+    std::printf("decode alone:               %.0f per second (%.3f ms each)\n", decodes / decodeSeconds,
+                1000.0 * decodeSeconds / decodes);
+    sim.Stop();
+    return 0;
+}

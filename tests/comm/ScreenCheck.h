@@ -1,0 +1,27 @@
+// What the screen-transfer tests share: the pixels of a received screen, once decoded (and, for a 1-bit
+// screen, widened), against the pixels the simulated instrument drew.
+#pragma once
+
+#include "display/ScreenImage.h"
+#include "sim/core/SimHardcopy.h"
+
+#include <QByteArray>
+
+// The number of pixels of the 8-bit image that differ from the drawn screen of spec (whose set pixels a
+// 1-bit screen shows as colour 240); -1 when image is no 8-bit image of that size.
+inline int WrongScreenPixels(const QByteArray& image, const SimScreenSpec& spec) {
+    ScreenImageLayout layout;
+    if (!CheckScreenImage(image, &layout).isEmpty() || layout.bitCount != 8 || layout.compression != 0 ||
+        layout.width != spec.width || layout.height != spec.height)
+        return -1;
+    const QByteArray drawn = SimScreenPixels(SimScreenSpec{spec.width, spec.height, 8, false});
+    int wrong = 0;
+    for (int y = 0; y < spec.height; ++y)
+        for (int x = 0; x < spec.width; ++x) {
+            const uint8_t got =
+                uint8_t(image[layout.pixelOffset + (spec.height - 1 - y) * layout.stride + x]);
+            const uint8_t want = uint8_t(drawn[y * spec.width + x]);
+            wrong += spec.bits == 1 ? got != (want ? kWidenedSetIndex : 0) : got != want;
+        }
+    return wrong;
+}
