@@ -39,7 +39,9 @@ MenuEntry ToolsPopup() {
 
 MenuEntry WindowPopup() {
     return {"&Window",
-            {{"&Cascade", ID_WINDOW_CASCADE}, {"&Tile", ID_WINDOW_TILE_HORZ}, {"&Arrange Icons", ID_WINDOW_ARRANGE}}};
+            {{"&Cascade", ID_WINDOW_CASCADE},
+             {"&Tile", ID_WINDOW_TILE_HORZ},
+             {"&Arrange Icons", ID_WINDOW_ARRANGE}}};
 }
 
 MenuEntry HelpPopup() {

@@ -83,8 +83,10 @@ void Scope(QPainter& p, const QRectF& r, bool dead = false) {
     p.drawEllipse(QPointF(r.left() + u * 12.7, r.top() + u * 9.3), u * 0.9, u * 0.9);
     if (dead) {
         p.setPen(QPen(QColor(220, 30, 30), u * 1.6, Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(QPointF(r.left() + u * 3, r.top() + u * 3.5), QPointF(r.right() - u * 3, r.bottom() - u * 3));
-        p.drawLine(QPointF(r.right() - u * 3, r.top() + u * 3.5), QPointF(r.left() + u * 3, r.bottom() - u * 3));
+        p.drawLine(QPointF(r.left() + u * 3, r.top() + u * 3.5),
+                   QPointF(r.right() - u * 3, r.bottom() - u * 3));
+        p.drawLine(QPointF(r.right() - u * 3, r.top() + u * 3.5),
+                   QPointF(r.left() + u * 3, r.bottom() - u * 3));
     }
 }
 
@@ -123,8 +125,9 @@ void Page(QPainter& p, const QRectF& r, const QColor& paper = kPaper) {
     p.setBrush(paper);
     p.drawPath(path);
     p.setBrush(paper.darker(115));
-    p.drawPolygon(QPolygonF({QPointF(page.right() - fold, page.top()),
-                             QPointF(page.right() - fold, page.top() + fold), QPointF(page.right(), page.top() + fold)}));
+    p.drawPolygon(
+        QPolygonF({QPointF(page.right() - fold, page.top()), QPointF(page.right() - fold, page.top() + fold),
+                   QPointF(page.right(), page.top() + fold)}));
 }
 
 void TextLines(QPainter& p, const QRectF& r, int lines) {
@@ -185,7 +188,8 @@ void ListWithWaves(QPainter& p, const QRectF& r) {
     for (int i = 0; i < 3; ++i) {
         p.setPen(QPen(colours[i], qMax(1.0, u * 0.9)));
         p.setBrush(Qt::NoBrush);
-        p.drawPath(Wave(QRectF(r.left() + u * 2.5, r.top() + u * (2.0 + 4.0 * i), u * 11.0, u * 3.5), 1.5, 0.1 * i));
+        p.drawPath(
+            Wave(QRectF(r.left() + u * 2.5, r.top() + u * (2.0 + 4.0 * i), u * 11.0, u * 3.5), 1.5, 0.1 * i));
     }
 }
 
@@ -204,8 +208,10 @@ void Folder(QPainter& p, const QRectF& r, bool open) {
     p.drawPath(back);
     p.setBrush(kFolder);
     if (open) {
-        p.drawPolygon(QPolygonF({QPointF(r.left() + u * 3, r.top() + u * 7.5), QPointF(r.right() - u * 0.3, r.top() + u * 7.5),
-                                 QPointF(r.right() - u * 2.0, r.bottom() - u * 2), QPointF(r.left() + u * 1, r.bottom() - u * 2)}));
+        p.drawPolygon(QPolygonF({QPointF(r.left() + u * 3, r.top() + u * 7.5),
+                                 QPointF(r.right() - u * 0.3, r.top() + u * 7.5),
+                                 QPointF(r.right() - u * 2.0, r.bottom() - u * 2),
+                                 QPointF(r.left() + u * 1, r.bottom() - u * 2)}));
     } else {
         p.drawRect(QRectF(r.left() + u * 1, r.top() + u * 6.5, u * 13.5, r.height() - u * 8.5));
     }
@@ -298,7 +304,8 @@ void Magnifier(QPainter& p, const QRectF& r) {
     const double u = r.width() / 16.0;
     Scope(p, r.adjusted(0, u * 1, -u * 3, -u * 1));
     p.setPen(QPen(QColor(90, 60, 30), u * 2.2, Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(QPointF(r.left() + u * 11.5, r.top() + u * 10.5), QPointF(r.right() - u * 0.8, r.bottom() - u * 0.8));
+    p.drawLine(QPointF(r.left() + u * 11.5, r.top() + u * 10.5),
+               QPointF(r.right() - u * 0.8, r.bottom() - u * 0.8));
     p.setPen(QPen(QColor(40, 40, 40), u * 1.2));
     p.setBrush(QColor(200, 230, 255, 150));
     p.drawEllipse(QPointF(r.left() + u * 9.5, r.top() + u * 8.0), u * 3.4, u * 3.4);
@@ -315,9 +322,11 @@ void Refresh(QPainter& p, const QRectF& r) {
     p.setPen(Qt::NoPen);
     p.setBrush(green);
     const QPointF a(arc.right() + u * 0.2, arc.center().y() - u * 1.0);
-    p.drawPolygon(QPolygonF({a + QPointF(-u * 2.5, -u * 0.5), a + QPointF(u * 2.2, -u * 0.5), a + QPointF(0, u * 2.5)}));
+    p.drawPolygon(QPolygonF(
+        {a + QPointF(-u * 2.5, -u * 0.5), a + QPointF(u * 2.2, -u * 0.5), a + QPointF(0, u * 2.5)}));
     const QPointF b(arc.left() - u * 0.2, arc.center().y() + u * 1.0);
-    p.drawPolygon(QPolygonF({b + QPointF(u * 2.5, u * 0.5), b + QPointF(-u * 2.2, u * 0.5), b + QPointF(0, -u * 2.5)}));
+    p.drawPolygon(
+        QPolygonF({b + QPointF(u * 2.5, u * 0.5), b + QPointF(-u * 2.2, u * 0.5), b + QPointF(0, -u * 2.5)}));
 }
 
 void Copy(QPainter& p, const QRectF& r) {
@@ -432,8 +441,8 @@ QImage Icon(const Motif& motif, int size = 32) {
 }
 
 QImage Toolbar() {
-    return Strip({Magnifier, Terminal, [](QPainter& p, const QRectF& r) { Scope(p, r); }, PanelList, ListWithWaves,
-                  FrontPanel, MassStorage, Refresh, Copy},
+    return Strip({Magnifier, Terminal, [](QPainter& p, const QRectF& r) { Scope(p, r); }, PanelList,
+                  ListWithWaves, FrontPanel, MassStorage, Refresh, Copy},
                  16, 15, Qt::transparent);
 }
 
@@ -453,7 +462,8 @@ QImage TreeImages() {
     cells[17] = PanelList;
     cells[18] = [](QPainter& p, const QRectF& r) {
         Page(p, r, QColor(230, 240, 255));
-        Knob(p, QPointF(r.left() + r.width() / 2, r.top() + r.height() * 0.6), r.width() * 0.16, QColor(200, 90, 60));
+        Knob(p, QPointF(r.left() + r.width() / 2, r.top() + r.height() * 0.6), r.width() * 0.16,
+             QColor(200, 90, 60));
     };
     cells[19] = [](QPainter& p, const QRectF& r) { Folder(p, r, false); };
     cells[20] = [](QPainter& p, const QRectF& r) { Scope(p, r); };
@@ -466,7 +476,9 @@ QImage TreeImages() {
     cells[31] = Card;
     cells[32] = Floppy;
     cells[33] = [](QPainter& p, const QRectF& r) { Drive(p, r, QColor(170, 175, 185), QColor(60, 220, 60)); };
-    cells[34] = [](QPainter& p, const QRectF& r) { Drive(p, r, QColor(200, 190, 230), QColor(250, 200, 40)); };
+    cells[34] = [](QPainter& p, const QRectF& r) {
+        Drive(p, r, QColor(200, 190, 230), QColor(250, 200, 40));
+    };
     cells[35] = [](QPainter& p, const QRectF& r) { TraceFile(p, r, QColor(20, 140, 40)); };
     cells[36] = [](QPainter& p, const QRectF& r) { TraceFile(p, r, QColor(200, 40, 40)); };
     cells[37] = PanelList;
@@ -474,7 +486,9 @@ QImage TreeImages() {
         Page(p, r);
         Scope(p, r.adjusted(r.width() * 0.2, r.height() * 0.3, -r.width() * 0.2, -r.height() * 0.05));
     };
-    cells[41] = [](QPainter& p, const QRectF& r) { Drive(p, r, QColor(150, 150, 150), QColor(120, 120, 120)); };
+    cells[41] = [](QPainter& p, const QRectF& r) {
+        Drive(p, r, QColor(150, 150, 150), QColor(120, 120, 120));
+    };
     cells[42] = [](QPainter& p, const QRectF& r) { Drive(p, r, QColor(150, 150, 150), QColor(220, 40, 40)); };
     cells[43] = Floppy;
     cells[44] = Card;
@@ -565,8 +579,9 @@ void Person(QPainter& p, const QPointF& feet, double height, const QColor& shirt
     p.setBrush(QColor(240, 200, 160));
     p.drawEllipse(QPointF(feet.x(), feet.y() - height + head), head, head);
     p.setBrush(shirt);
-    p.drawRoundedRect(QRectF(feet.x() - height * 0.17, feet.y() - height + head * 2.2, height * 0.34, height * 0.42),
-                      height * 0.06, height * 0.06);
+    p.drawRoundedRect(
+        QRectF(feet.x() - height * 0.17, feet.y() - height + head * 2.2, height * 0.34, height * 0.42),
+        height * 0.06, height * 0.06);
     p.setBrush(QColor(50, 60, 90));
     p.drawRect(QRectF(feet.x() - height * 0.15, feet.y() - height * 0.36, height * 0.13, height * 0.36));
     p.drawRect(QRectF(feet.x() + height * 0.02, feet.y() - height * 0.36, height * 0.13, height * 0.36));

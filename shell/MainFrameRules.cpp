@@ -74,8 +74,8 @@ BOOL ParseWindowPlacement(const QString& text, WindowPlacement& out) {
 }
 
 QString FormatWindowPlacement(const WindowPlacement& w) {
-    return QString::asprintf("%u,%u,%d,%d,%d,%d,%d,%d,%d,%d", w.flags, w.showCmd, w.minX, w.minY, w.maxX, w.maxY,
-                             w.left, w.top, w.right, w.bottom);
+    return QString::asprintf("%u,%u,%d,%d,%d,%d,%d,%d,%d,%d", w.flags, w.showCmd, w.minX, w.minY, w.maxX,
+                             w.maxY, w.left, w.top, w.right, w.bottom);
 }
 
 BOOL ReadWindowPlacementProfile(WindowPlacement& out) {
@@ -145,8 +145,8 @@ const char* const kMonths[12] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
 QString ClockCommandText(const QDateTime& t) {
     const QDate d = t.date();
     const QTime time = t.time();
-    return QString::asprintf("DATE %d,%s,%d,%d,%d,%d", d.day(), kMonths[qBound(1, d.month(), 12) - 1], d.year(),
-                             time.hour(), time.minute(), time.second());
+    return QString::asprintf("DATE %d,%s,%d,%d,%d,%d", d.day(), kMonths[qBound(1, d.month(), 12) - 1],
+                             d.year(), time.hour(), time.minute(), time.second());
 }
 
 BOOL SendClockCommand(CDevice& device, const QDateTime& t) {

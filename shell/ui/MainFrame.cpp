@@ -89,11 +89,10 @@ CMainFrame::CMainFrame() {
 CMainFrame::~CMainFrame() = default;
 
 BOOL CMainFrame::OnCreate() {
-    m_wndToolBar =
-        AddCommandToolBar(QStringLiteral("Standard"),
-                          {ID_SCOPE_FINDER, 0, ID_FILE_NEW_TERMINAL, ID_FILE_NEW_DISPLAY, ID_FILE_NEW_PANEL_LIST,
-                           ID_FILE_NEW_TRACE_LIST, ID_FILE_NEW_FRONT_PANEL, ID_FILE_NEW_MASS_STORAGE, 0, ID_REFRESH,
-                           ID_EDIT_COPY});
+    m_wndToolBar = AddCommandToolBar(QStringLiteral("Standard"),
+                                     {ID_SCOPE_FINDER, 0, ID_FILE_NEW_TERMINAL, ID_FILE_NEW_DISPLAY,
+                                      ID_FILE_NEW_PANEL_LIST, ID_FILE_NEW_TRACE_LIST, ID_FILE_NEW_FRONT_PANEL,
+                                      ID_FILE_NEW_MASS_STORAGE, 0, ID_REFRESH, ID_EDIT_COPY});
     if (!m_wndToolBar)
         return FALSE;
     m_wndToolBar->setObjectName(QStringLiteral("MainToolBar"));
@@ -146,9 +145,12 @@ void CMainFrame::WriteWindowPlacement(const WindowPlacement& placement) const {
 
 WindowPlacement CMainFrame::GetWindowPlacement() const {
     WindowPlacement w;
-    w.showCmd = static_cast<unsigned>(isMinimized() ? SW_SHOWMINIMIZED : isMaximized() ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
-    const QRect normal =
-        w.showCmd == unsigned(SW_SHOWNORMAL) || !m_normalGeometry.isValid() ? QRect(pos(), size()) : m_normalGeometry;
+    w.showCmd = static_cast<unsigned>(isMinimized()   ? SW_SHOWMINIMIZED
+                                      : isMaximized() ? SW_SHOWMAXIMIZED
+                                                      : SW_SHOWNORMAL);
+    const QRect normal = w.showCmd == unsigned(SW_SHOWNORMAL) || !m_normalGeometry.isValid()
+                             ? QRect(pos(), size())
+                             : m_normalGeometry;
     w.left = normal.x();
     w.top = normal.y();
     w.right = normal.x() + normal.width();
@@ -290,7 +292,8 @@ void CMainFrame::OnFileNewMassStorage() {
         return;
     }
     if (device.GetDeviceBus() == BUS_RS232) {
-        QvMessageBox(QStringLiteral("Sorry, but Mass Storage transfers cannot be done via RS232.\nUse GPIB or TCP/IP."),
+        QvMessageBox(QStringLiteral(
+                         "Sorry, but Mass Storage transfers cannot be done via RS232.\nUse GPIB or TCP/IP."),
                      MB_OK | MB_ICONEXCLAMATION);
         return;
     }

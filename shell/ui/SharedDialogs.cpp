@@ -137,7 +137,8 @@ CSoftKeyTipDialog::CSoftKeyTipDialog(QWidget* parent) : Dialog(parent) {
     setWindowTitle(m_strCaption);
     m_text1 = WithId(new QLabel(this), IDC_TEXT1);
     m_text2 = WithId(new QLabel(this), IDC_TEXT2);
-    m_dontShow = WithId(new QCheckBox(QStringLiteral("Don't display this tip anymore."), this), IDC_DONT_SHOW);
+    m_dontShow =
+        WithId(new QCheckBox(QStringLiteral("Don't display this tip anymore."), this), IDC_DONT_SHOW);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_text1);
     layout->addWidget(m_text2);

@@ -21,7 +21,8 @@ namespace {
 QString OwnVersionValue(const char* name) {
     QString value;
     if (QCoreApplication::instance())
-        GetFileVersionString(QString::fromLatin1(name), value, QCoreApplication::applicationFilePath(), FALSE);
+        GetFileVersionString(QString::fromLatin1(name), value, QCoreApplication::applicationFilePath(),
+                             FALSE);
     return value;
 }
 
@@ -61,10 +62,10 @@ CAboutDialog::CAboutDialog(QWidget* parent) : Dialog(parent) {
     auto* notice = new QLabel(QStringLiteral("All rights reserved.\nWritten by the Quorvex team."), this);
 
     auto* texts = new QVBoxLayout;
-    for (QWidget* w : {static_cast<QWidget*>(title), static_cast<QWidget*>(m_productVersion),
-                       static_cast<QWidget*>(m_fileVersion), static_cast<QWidget*>(m_copyright),
-                       static_cast<QWidget*>(notice), static_cast<QWidget*>(contact),
-                       static_cast<QWidget*>(m_pLink)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(title), static_cast<QWidget*>(m_productVersion),
+          static_cast<QWidget*>(m_fileVersion), static_cast<QWidget*>(m_copyright),
+          static_cast<QWidget*>(notice), static_cast<QWidget*>(contact), static_cast<QWidget*>(m_pLink)})
         texts->addWidget(w);
     auto* grid = new QGridLayout(this);
     grid->addWidget(icon, 0, 0, Qt::AlignTop);

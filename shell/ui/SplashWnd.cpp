@@ -31,7 +31,8 @@ SplashFilter* g_filter = nullptr;
 QString OwnVersionValue(const char* name) {
     QString value;
     if (QCoreApplication::instance())
-        GetFileVersionString(QString::fromLatin1(name), value, QCoreApplication::applicationFilePath(), FALSE);
+        GetFileVersionString(QString::fromLatin1(name), value, QCoreApplication::applicationFilePath(),
+                             FALSE);
     return value;
 }
 } // namespace

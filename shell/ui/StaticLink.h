@@ -15,7 +15,8 @@ public:
     static constexpr QRgb kVisitedColor = qRgb(128, 0, 128);
 
     // With deleteOnDestroy the control deletes itself when its window closes.
-    explicit CStaticLink(const QString& link = QString(), BOOL deleteOnDestroy = FALSE, QWidget* parent = nullptr);
+    explicit CStaticLink(const QString& link = QString(), BOOL deleteOnDestroy = FALSE,
+                         QWidget* parent = nullptr);
 
     // What a click opens: the link text, else the control's text.
     QString Target() const;

@@ -38,7 +38,8 @@ TEST(WindowPlacementText, ReadsTenNumbersAndWritesThemBackTheSame) {
         p.left = 4242; // a failed read leaves the placement as it was
         EXPECT_EQ(ParseWindowPlacement(QString::fromLatin1(c.text), p) != FALSE, c.read) << c.text;
         if (c.read) {
-            EXPECT_EQ(FormatWindowPlacement(p), QString::fromLatin1(c.written ? c.written : c.text)) << c.text;
+            EXPECT_EQ(FormatWindowPlacement(p), QString::fromLatin1(c.written ? c.written : c.text))
+                << c.text;
         } else {
             EXPECT_EQ(p.left, 4242) << c.text;
         }
@@ -151,8 +152,10 @@ TEST(MainFrameEnableRules, ByBusKindFamilyMassStorageAndBuildNumber) {
 TEST(ClockCommand, DayMonthNameYearAndTimeWithoutLeadingZeros) {
     EXPECT_EQ(ClockCommandText(QDateTime(QDate(2009, 3, 5), QTime(14, 7, 9))), "DATE 5,MAR,2009,14,7,9");
     EXPECT_EQ(ClockCommandText(QDateTime(QDate(1999, 12, 31), QTime(0, 0, 0))), "DATE 31,DEC,1999,0,0,0");
-    EXPECT_EQ(ClockCommandText(QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59))), "DATE 29,FEB,2024,23,59,59");
-    const char* months[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+    EXPECT_EQ(ClockCommandText(QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59))),
+              "DATE 29,FEB,2024,23,59,59");
+    const char* months[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                            "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
     for (int m = 1; m <= 12; ++m) {
         EXPECT_EQ(ClockCommandText(QDateTime(QDate(2010, m, 1), QTime(1, 2, 3))),
                   QStringLiteral("DATE 1,%1,2010,1,2,3").arg(QLatin1String(months[m - 1])));

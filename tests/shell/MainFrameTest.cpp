@@ -64,11 +64,16 @@ public:
         text = new QPlainTextEdit(this);
         layout->addWidget(edit);
         layout->addWidget(text);
-        for (int id : {int(ID_FILE_DELETE), int(ID_SELECT_ALL_FILES), int(ID_REFRESH), int(ID_EDIT_PASTE), ID_MACRO1 + 3})
+        for (int id : {int(ID_FILE_DELETE), int(ID_SELECT_ALL_FILES), int(ID_REFRESH), int(ID_EDIT_PASTE),
+                       ID_MACRO1 + 3})
             MapCommand(id, [id] { g_log << QStringLiteral("command %1").arg(id); });
     }
     void OnAppMessage(int message, qintptr wParam, qintptr lParam) override {
-        g_log << QStringLiteral("%1 got %2,%3,%4").arg(GetDocument()->GetTitle()).arg(message).arg(wParam).arg(lParam);
+        g_log << QStringLiteral("%1 got %2,%3,%4")
+                     .arg(GetDocument()->GetTitle())
+                     .arg(message)
+                     .arg(wParam)
+                     .arg(lParam);
     }
     QLineEdit* edit;
     QPlainTextEdit* text;
@@ -138,9 +143,9 @@ TEST_F(MainFrameTest, CreationBuildsTheToolbarThePaneTheMenuAndTheKeys) {
             EXPECT_FALSE(a->icon().isNull()) << CommandIdOf(a);
         }
     }
-    EXPECT_EQ(ids, QList<int>({ID_SCOPE_FINDER, 0, ID_FILE_NEW_TERMINAL, ID_FILE_NEW_DISPLAY, ID_FILE_NEW_PANEL_LIST,
-                               ID_FILE_NEW_TRACE_LIST, ID_FILE_NEW_FRONT_PANEL, ID_FILE_NEW_MASS_STORAGE, 0,
-                               ID_REFRESH, ID_EDIT_COPY}));
+    EXPECT_EQ(ids, QList<int>({ID_SCOPE_FINDER, 0, ID_FILE_NEW_TERMINAL, ID_FILE_NEW_DISPLAY,
+                               ID_FILE_NEW_PANEL_LIST, ID_FILE_NEW_TRACE_LIST, ID_FILE_NEW_FRONT_PANEL,
+                               ID_FILE_NEW_MASS_STORAGE, 0, ID_REFRESH, ID_EDIT_COPY}));
     EXPECT_EQ(bar->actions()[2]->toolTip(), "Open Terminal Window");
     EXPECT_EQ(bar->actions()[4]->statusTip(), "Open a new Panel List window");
     EXPECT_EQ(bar->actions()[4]->toolTip(), "Open panel list window");
@@ -161,12 +166,9 @@ TEST_F(MainFrameTest, CreationBuildsTheToolbarThePaneTheMenuAndTheKeys) {
     const struct {
         const char* keys;
         int id;
-    } keys[] = {{"Alt+F4", ID_MACRO1 + 3},
-                {"Ctrl+Alt+Shift+A", ID_AUTHORS},
-                {"Del", ID_FILE_DELETE},
-                {"Shift+Ins", ID_EDIT_PASTE},
-                {"F5", ID_REFRESH},
-                {"Alt+E", ID_REFRESH},
+    } keys[] = {{"Alt+F4", ID_MACRO1 + 3}, {"Ctrl+Alt+Shift+A", ID_AUTHORS},
+                {"Del", ID_FILE_DELETE},   {"Shift+Ins", ID_EDIT_PASTE},
+                {"F5", ID_REFRESH},        {"Alt+E", ID_REFRESH},
                 {"Ctrl+N", ID_FILE_NEW}};
     for (const auto& k : keys) {
         std::set<int> bound;
@@ -207,7 +209,8 @@ TEST_F(MainFrameTest, WhatsNewOpensAtCreationExactlyWhileTheStoredValueIsNot200)
     EXPECT_TRUE(app.ExecuteCommand(ID_WHATS_NEW));
     dialogs.Answer(QDialog::Accepted);
     EXPECT_TRUE(app.ExecuteCommand(ID_AUTHORS));
-    EXPECT_EQ(dialogs.Runs().mid(dialogs.Runs().size() - 2), QStringList({"CWhatsNewDialog", "CAuthorsDialog"}));
+    EXPECT_EQ(dialogs.Runs().mid(dialogs.Runs().size() - 2),
+              QStringList({"CWhatsNewDialog", "CAuthorsDialog"}));
 }
 
 TEST_F(MainFrameTest, SoftKeyTipFlagsFollowTheProfile) {
@@ -397,8 +400,9 @@ TEST_F(MainFrameTest, MassStorageIsNotOfferedOverRs232) {
     ChooseDevice(BUS_RS232);
     prompter.Answer(IDOK);
     ASSERT_TRUE(app.ExecuteCommand(ID_FILE_NEW_MASS_STORAGE));
-    EXPECT_EQ(prompter.Texts(),
-              QStringList("Sorry, but Mass Storage transfers cannot be done via RS232.\nUse GPIB or TCP/IP."));
+    EXPECT_EQ(
+        prompter.Texts(),
+        QStringList("Sorry, but Mass Storage transfers cannot be done via RS232.\nUse GPIB or TCP/IP."));
     EXPECT_EQ(files->GetDocumentCount(), 0);
 }
 
@@ -478,6 +482,7 @@ TEST_F(MainFrameTest, TextFieldsKeepTheirEditingKeysAndTheOtherKeysStayCommands)
 // toolbar's buttons, the menu bar, the status pane. The picture is written beside the test program.
 TEST_F(MainFrameTest, TheMainWindowRendersOffscreen) {
     Create();
+    app.RunIdle(); // the toolbar as the first idle time leaves it
     frame->SetPaneText(ID_INDICATOR_DEVICE, "Net DX424 on 127.0.0.5");
     QCoreApplication::processEvents();
     const QImage shot = frame->grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -550,5 +555,6 @@ TEST_F(MainFrameTest, TheFirstUpdatePassIdentifiesTheActiveInstrumentOnce) {
         UpdateCommandActions(m->actions());
     frame->m_localTime = [] { return QDateTime(QDate(2009, 3, 5), QTime(14, 7, 9)); };
     EXPECT_TRUE(app.ExecuteCommand(ID_SET_SCOPE_CLOCK));
-    EXPECT_EQ(CommandsSoFar(sim, *app.GetActiveDevice()), identification + QStringList("DATE 5,MAR,2009,14,7,9"));
+    EXPECT_EQ(CommandsSoFar(sim, *app.GetActiveDevice()),
+              identification + QStringList("DATE 5,MAR,2009,14,7,9"));
 }

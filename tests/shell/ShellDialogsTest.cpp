@@ -1,6 +1,6 @@
 // The shared dialogs, the shell's own dialogs, the splash screen and the link control.
-#include "shell/ui/SharedDialogs.h"
 #include "shell/ui/ShellDialogs.h"
+#include "shell/ui/SharedDialogs.h"
 #include "shell/ui/SplashWnd.h"
 #include "shell/ui/StaticLink.h"
 
@@ -285,7 +285,9 @@ namespace {
 // A main window that counts the commands its keys run and the clicks it gets.
 class PressedWindow : public MdiMainWindow {
 public:
-    PressedWindow() { MapCommand(5001, [this] { ++commands; }); }
+    PressedWindow() {
+        MapCommand(5001, [this] { ++commands; });
+    }
     int commands = 0;
 };
 } // namespace
