@@ -22,7 +22,7 @@ public:
     // OnInitDialog, then the dialog runs modally (through the DialogRunner service). IDOK for OK, IDCANCEL
     // for Cancel, Escape and the close box, otherwise the number given to EndDialog.
     int DoModal();
-    // Ends the dialog with result (IDOK and IDCANCEL as OK and Cancel would).
+    // Ends the dialog with result, without OnOK (IDCANCEL ends it as Cancel does).
     void EndDialog(int result);
 
     // The control of that id (its object name), or null.

@@ -7,8 +7,9 @@
 // first idle time after start-up), it identifies the active instrument, once, with a one-second time-out.
 //
 // Commands whose window kind is not built into the program stay disabled: a New command needs its kind's
-// template, and New Front Panel and the waveform conversions need their handlers (which their windows'
-// code maps here with MapCommand; their enable rules are in place already).
+// template, and New Front Panel and the waveform conversions need their command handlers in this class
+// (the code of the front-panel choice and of the conversion dialogs maps them in the constructor; their
+// enable rules are in place already).
 #pragma once
 
 #include "framework/ui/MdiMainWindow.h"

@@ -18,14 +18,6 @@
 #endif
 
 namespace {
-QString OwnVersionValue(const char* name) {
-    QString value;
-    if (QCoreApplication::instance())
-        GetFileVersionString(QString::fromLatin1(name), value, QCoreApplication::applicationFilePath(),
-                             FALSE);
-    return value;
-}
-
 QLabel* PictureLabel(int bitmapId, QWidget* parent) {
     auto* label = new QLabel(parent);
     label->setPixmap(LoadBitmapResource(bitmapId));
@@ -43,6 +35,14 @@ QPushButton* OkButton(Dialog* dialog, const QString& text = QStringLiteral("OK")
 
 QString MakerWebAddress() {
     return QStringLiteral(QUORVEX_WEB_ADDRESS);
+}
+
+QString ProgramVersionValue(const char* name) {
+    QString value;
+    if (QCoreApplication::instance())
+        GetFileVersionString(QString::fromLatin1(name), value, QCoreApplication::applicationFilePath(),
+                             FALSE);
+    return value;
 }
 
 // ---- About ----------------------------------------------------------------------------------------
@@ -75,9 +75,9 @@ CAboutDialog::CAboutDialog(QWidget* parent) : Dialog(parent) {
 }
 
 void CAboutDialog::OnInitDialog() {
-    m_strProductVersion = QStringLiteral("Product Version ") + OwnVersionValue("ProductVersion");
-    m_strFileVersion = QStringLiteral("Build   ") + OwnVersionValue("FileVersion");
-    m_strCopyright = OwnVersionValue("LegalCopyright");
+    m_strProductVersion = QStringLiteral("Product Version ") + ProgramVersionValue("ProductVersion");
+    m_strFileVersion = QStringLiteral("Build   ") + ProgramVersionValue("FileVersion");
+    m_strCopyright = ProgramVersionValue("LegalCopyright");
     m_productVersion->setText(m_strProductVersion);
     m_fileVersion->setText(m_strFileVersion);
     m_copyright->setText(m_strCopyright);

@@ -8,6 +8,9 @@ class QLabel;
 
 // The maker's web address, a setting of the build (QUORVEX_WEB_ADDRESS).
 QString MakerWebAddress();
+// A value of the running program's version information ("ProductVersion", "FileVersion",
+// "LegalCopyright"); empty when there is none.
+QString ProgramVersionValue(const char* name);
 
 class CAboutDialog : public Dialog {
     Q_OBJECT

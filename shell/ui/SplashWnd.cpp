@@ -1,11 +1,11 @@
 // The splash screen.
 #include "shell/ui/SplashWnd.h"
 
-#include "comm/TextHelpers.h"
 #include "framework/Application.h"
 #include "framework/FrameWindow.h"
 #include "resources/ResourceIds.h"
 #include "shell/ui/Pictures.h"
+#include "shell/ui/ShellDialogs.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -27,14 +27,6 @@ public:
     }
 };
 SplashFilter* g_filter = nullptr;
-
-QString OwnVersionValue(const char* name) {
-    QString value;
-    if (QCoreApplication::instance())
-        GetFileVersionString(QString::fromLatin1(name), value, QCoreApplication::applicationFilePath(),
-                             FALSE);
-    return value;
-}
 } // namespace
 
 void CSplashWnd::EnableSplashScreen(BOOL enable) {
@@ -119,11 +111,11 @@ BOOL CSplashWnd::Create(QWidget* parent) {
         font.setBold(true);
         p.setFont(font);
         p.setPen(QColor(230, 236, 250));
-        const QString version = QStringLiteral("Product Version: ") + OwnVersionValue("ProductVersion") +
-                                QStringLiteral("   Build: ") + OwnVersionValue("FileVersion");
+        const QString version = QStringLiteral("Product Version: ") + ProgramVersionValue("ProductVersion") +
+                                QStringLiteral("   Build: ") + ProgramVersionValue("FileVersion");
         p.drawText(QRect(20, 214, picture.width() - 40, 20), Qt::AlignLeft | Qt::AlignTop, version);
         p.drawText(QRect(20, 238, picture.width() - 40, 20), Qt::AlignLeft | Qt::AlignTop,
-                   QStringLiteral("       ") + OwnVersionValue("LegalCopyright"));
+                   QStringLiteral("       ") + ProgramVersionValue("LegalCopyright"));
     }
     m_bitmap = picture;
 
