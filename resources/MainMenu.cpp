@@ -1,4 +1,4 @@
-// The main menu and the accelerator table.
+// The main menu, the explorer's menu and the accelerator table.
 #include "resources/MainMenu.h"
 
 #include "framework/StandardIds.h"
@@ -98,6 +98,14 @@ const QList<Accelerator>& AcceleratorTable() {
 
 void Register() {
     Menus::Register(IDR_MAINFRAME, {FilePopup(), ScopePopup(), ToolsPopup(), WindowPopup(), HelpPopup()});
+    // The explorer's menu: the main menu, with its printing in the File menu.
+    MenuEntry file = FilePopup();
+    qsizetype setup = 0;
+    while (setup < file.items.size() && file.items[setup].id != ID_FILE_PRINT_SETUP)
+        ++setup;
+    file.items.insert(setup, MenuEntry("Print Pre&view", ID_FILE_PRINT_PREVIEW));
+    file.items.insert(setup, MenuEntry("&Print...\tCtrl+P", ID_FILE_PRINT));
+    Menus::Register(IDR_EXPLORER, {file, ScopePopup(), ToolsPopup(), WindowPopup(), HelpPopup()});
     Accelerators::Register(IDR_MAINFRAME, AcceleratorTable());
 }
 } // namespace MainMenu

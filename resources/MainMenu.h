@@ -18,6 +18,7 @@ MenuEntry HelpPopup();
 // The accelerator table 132.
 const QList<Accelerator>& AcceleratorTable();
 
-// Registers menu 132 and accelerator table 132 (again, harmlessly, when called twice).
+// Registers menu 132, the explorer's menu 133 and accelerator table 132 (again, harmlessly, when called
+// twice).
 void Register();
 } // namespace MainMenu

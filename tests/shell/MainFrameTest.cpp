@@ -16,6 +16,9 @@
 #include "resources/ResourceIds.h"
 #include "resources/Strings.h"
 #include "shell/QuorvexApp.h"
+#include "shell/QuorvexDoc.h"
+#include "shell/ui/ChildFrames.h"
+#include "shell/ui/QuorvexView.h"
 #include "shell/ui/SplashWnd.h"
 #include "sim/core/RolpServer.h"
 #include "sim/core/SimPersonalities.h"
@@ -178,6 +181,22 @@ TEST_F(MainFrameTest, CreationBuildsTheToolbarThePaneTheMenuAndTheKeys) {
         }
         EXPECT_EQ(bound, std::set<int>{k.id}) << k.keys;
     }
+}
+
+TEST_F(MainFrameTest, TheExplorerBringsItsMenuWithPrinting) {
+    Create();
+    DocTemplate* explorer = MakeDocTemplate<CQuorvexDoc, CQuorvexChildFrm, CQuorvexView>(IDR_EXPLORER);
+    app.AddDocTemplate(explorer);
+    ASSERT_TRUE(explorer->OpenDocumentFile(QString()));
+    EXPECT_EQ(frame->CurrentMenuId(), IDR_EXPLORER);
+    QMenu* file = frame->CurrentMenus().value(0);
+    ASSERT_TRUE(file);
+    QList<int> ids;
+    for (QAction* a : file->actions())
+        ids << CommandIdOf(a);
+    EXPECT_TRUE(ids.contains(ID_FILE_PRINT) && ids.contains(ID_FILE_PRINT_PREVIEW));
+    EXPECT_TRUE(app.UpdateCommand(ID_FILE_PRINT).IsEnabled());
+    EXPECT_EQ(ids.indexOf(ID_FILE_PRINT) + 2, ids.indexOf(ID_FILE_PRINT_SETUP));
 }
 
 TEST_F(MainFrameTest, WhatsNewOpensAtCreationExactlyWhileTheStoredValueIsNot200) {
@@ -478,10 +497,14 @@ TEST_F(MainFrameTest, TextFieldsKeepTheirEditingKeysAndTheOtherKeysStayCommands)
     EXPECT_EQ(g_log, QStringList({"command 32879", "command 32883", "command 57637"}));
 }
 
-// Renders the main window as it looks after start-up and checks that there is something to see: the
-// toolbar's buttons, the menu bar, the status pane. The picture is written beside the test program.
+// Renders the main window as it looks after start-up, with the explorer open, and checks that there is
+// something to see: the toolbar's buttons, the menu bar, the tree, the status pane. The picture is written
+// beside the test program.
 TEST_F(MainFrameTest, TheMainWindowRendersOffscreen) {
     Create();
+    DocTemplate* explorer = MakeDocTemplate<CQuorvexDoc, CQuorvexChildFrm, CQuorvexView>(IDR_EXPLORER);
+    app.AddDocTemplate(explorer);
+    ASSERT_TRUE(explorer->OpenDocumentFile(QString()));
     app.RunIdle(); // the toolbar as the first idle time leaves it
     frame->SetPaneText(ID_INDICATOR_DEVICE, "Net DX424 on 127.0.0.5");
     QCoreApplication::processEvents();
