@@ -61,6 +61,10 @@ QString FileName() {
     return Store().Get().fileName();
 }
 
+QString UsedFile() {
+    return Store().file;
+}
+
 int GetInt(const QString& section, const QString& entry, int defaultValue) {
     const QVariant v = Store().Get().value(Key(section, entry));
     if (!v.isValid())

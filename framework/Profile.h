@@ -20,6 +20,8 @@ void SetRegistryKey(const QString& organisation, const QString& application);
 void UseFile(const QString& path);
 // The file the profile is in.
 QString FileName();
+// The file given to UseFile; empty while the profile is in its normal place.
+QString UsedFile();
 
 // A value that is missing, or stored as text that is not a whole number, reads as the default.
 int GetInt(const QString& section, const QString& entry, int defaultValue);

@@ -1,4 +1,5 @@
-// A profile for tests: an INI file in a temporary folder of its own, used while the object lives.
+// A profile for tests: an INI file in a temporary folder of its own, used while the object lives. They
+// nest: a table's row can have a fresh profile inside a test's.
 //
 //   TestProfile profile;                       // the program's profile is now empty and private
 //   Profile::WriteInt("General", "FoundDevicesBefore", 1);
@@ -10,8 +11,11 @@
 
 class TestProfile {
 public:
-    TestProfile() { Profile::UseFile(m_dir.filePath(QStringLiteral("Quorvex.ini"))); }
-    ~TestProfile() { Profile::UseFile(QString()); }
+    TestProfile() : m_previous(Profile::UsedFile()) {
+        Profile::UseFile(m_dir.filePath(QStringLiteral("Quorvex.ini")));
+    }
+    // Back to the profile used before: an enclosing test's, or the normal place.
+    ~TestProfile() { Profile::UseFile(m_previous); }
     TestProfile(const TestProfile&) = delete;
     TestProfile& operator=(const TestProfile&) = delete;
 
@@ -19,5 +23,6 @@ public:
     QString File() const { return m_dir.filePath(QStringLiteral("Quorvex.ini")); }
 
 private:
+    QString m_previous;
     QTemporaryDir m_dir;
 };

@@ -48,6 +48,39 @@ enum : int {
     ID_FIRMWARE_UPDATE_WIZARD = 32856,
 };
 
+// ---- Main frame and its commands -----------------------------------------------------------------
+enum : int {
+    // Pictures.
+    IDI_QUESTION = 106,
+    IDB_ABOUT_LOGO = 168,
+    IDB_TREE_IMAGES = 193,
+    IDB_AUTHORS = 195,
+    IDB_SPLASH = 5555,
+
+    // Commands of the main menu, the main toolbar and the accelerator table.
+    ID_FILE_NEW_TERMINAL = 32773,
+    ID_FILE_NEW_DISPLAY = 32774,
+    ID_TERMINAL_REMOTE = 32780,
+    ID_TERMINAL_LOCAL = 32781,
+    ID_TERMINAL_DEVICE_CLEAR = 32782,
+    ID_REFRESH = 32787,
+    ID_DISPLAY_REFRESH_INVERT_CROP = 32791,
+    ID_MACRO1 = 32793,
+    ID_MACRO8 = 32800,
+    ID_FILE_NEW_PANEL_LIST = 32812,
+    ID_FILE_NEW_TRACE_LIST = 32821,
+    ID_AUTHORS = 32824,
+    ID_FILE_NEW_FRONT_PANEL = 32845,
+    ID_WHATS_NEW = 32860,
+    ID_CONVERT_WAVEFORM = 32862,
+    ID_BATCH_CONVERT_WAVEFORM = 32864,
+    ID_FILE_NEW_MASS_STORAGE = 32865,
+    ID_FILE_DELETE = 32879,
+    ID_SELECT_ALL_FILES = 32883,
+    ID_MEDIA_PROPERTIES = 32897,
+    ID_SET_SCOPE_CLOCK = 32914,
+};
+
 // ---- Screen image --------------------------------------------------------------------------------
 enum : int {
     ID_AUTOSIZE_FIT_FRONTPANEL = 32823, // the display view sizes itself beside a front panel

@@ -79,12 +79,30 @@ BOOL BuildWaveformBlock(const WaveformTemplate* tpl, const WaveformBlockParams& 
     const int width = SampleWidth(p);
     const int sampleType = p.wordSamples ? kTypeWord : kTypeByte;
     const int64_t descLength = TemplateBlockExtent(desc, kTypeUnknown);
+    // An element's two doubles are the trigger array's first two variables, whatever they are called.
+    int64_t timeAt = 0, offsetAt = 8;
+    if (trigArray && BlockVariablesEnd(trigArray) - trigArray->firstVariable >= 2) {
+        timeAt = trigArray->firstVariable[0].offset;
+        offsetAt = trigArray->firstVariable[1].offset;
+    }
+    const TemplateVariable* sample1 =
+        data1 && data1->firstVariable != BlockVariablesEnd(data1) ? data1->firstVariable : nullptr;
+    const TemplateVariable* sample2 =
+        data2 && data2->firstVariable != BlockVariablesEnd(data2) ? data2->firstVariable : nullptr;
+    const int64_t sampleAt1 = sample1 ? sample1->offset : 0;
+    const int64_t sampleAt2 = sample2 ? sample2->offset : 0;
     const int64_t trigElement = std::max<int64_t>(TemplateBlockExtent(trigArray, kTypeUnknown), 16);
-    const int64_t sampleElement = std::max<int64_t>(TemplateBlockExtent(data1, sampleType), width);
+    const int64_t sampleElement1 = std::max<int64_t>(TemplateBlockExtent(data1, sampleType), width);
+    const int64_t sampleElement2 = std::max<int64_t>(TemplateBlockExtent(data2, sampleType), width);
+    // A template whose elements cannot hold what is written into them (two doubles per trigger time,
+    // one sample per point) gets no block: it would be written past its elements.
+    if (timeAt < 0 || offsetAt < 0 || timeAt + 8 > trigElement || offsetAt + 8 > trigElement ||
+        sampleAt1 < 0 || sampleAt2 < 0 || sampleAt1 + width > sampleElement1 || sampleAt2 + width > sampleElement2)
+        return FALSE;
     const int64_t userLength = p.userText.size();
     const int64_t trigLength = segments * trigElement;
-    const int64_t length1 = static_cast<int64_t>(p.samples.size()) * sampleElement;
-    const int64_t length2 = static_cast<int64_t>(p.samples2.size()) * sampleElement;
+    const int64_t length1 = static_cast<int64_t>(p.samples.size()) * sampleElement1;
+    const int64_t length2 = static_cast<int64_t>(p.samples2.size()) * sampleElement2;
     const int64_t total = descLength + userLength + trigLength + length1 + length2;
     if (total > std::numeric_limits<int>::max())
         return FALSE;
@@ -139,12 +157,6 @@ BOOL BuildWaveformBlock(const WaveformTemplate* tpl, const WaveformBlockParams& 
     std::memcpy(data + offset, p.userText.constData(), static_cast<size_t>(userLength));
     offset += userLength;
     const int64_t trigOffset = offset;
-    // An element's two doubles are the array's first two variables, whatever they are called.
-    int timeAt = 0, offsetAt = 8;
-    if (trigArray && BlockVariablesEnd(trigArray) - trigArray->firstVariable >= 2) {
-        timeAt = trigArray->firstVariable[0].offset;
-        offsetAt = trigArray->firstVariable[1].offset;
-    }
     for (int64_t i = 0; i < segments; ++i) {
         unsigned char* element = data + trigOffset + i * trigElement;
         std::memcpy(element + timeAt, &p.triggerTimes[i].first, sizeof(double));
@@ -152,25 +164,19 @@ BOOL BuildWaveformBlock(const WaveformTemplate* tpl, const WaveformBlockParams& 
     }
     offset += trigLength;
     const int64_t offset1 = offset, offset2 = offset + length1;
-    const TemplateVariable* sample1 =
-        data1 && data1->firstVariable != BlockVariablesEnd(data1) ? data1->firstVariable : nullptr;
-    const TemplateVariable* sample2 =
-        data2 && data2->firstVariable != BlockVariablesEnd(data2) ? data2->firstVariable : nullptr;
     for (size_t i = 0; i < p.samples.size(); ++i)
-        WriteSample(data + offset1 + i * sampleElement + (sample1 ? sample1->offset : 0), width,
-                    p.samples[i]);
+        WriteSample(data + offset1 + i * sampleElement1 + sampleAt1, width, p.samples[i]);
     for (size_t i = 0; i < p.samples2.size(); ++i)
-        WriteSample(data + offset2 + i * sampleElement + (sample2 ? sample2->offset : 0), width,
-                    p.samples2[i]);
+        WriteSample(data + offset2 + i * sampleElement2 + sampleAt2, width, p.samples2[i]);
 
     if (p.bigEndian) {
         // The arrays first: their element types are read from the descriptor in the machine's order.
         if (trigArray)
             SwapArrayElements(tpl, trigArray, data, data, trigOffset, trigElement, segments);
         if (data1)
-            SwapArrayElements(tpl, data1, data, data, offset1, sampleElement, p.samples.size());
+            SwapArrayElements(tpl, data1, data, data, offset1, sampleElement1, p.samples.size());
         if (data2)
-            SwapArrayElements(tpl, data2, data, data, offset2, sampleElement, p.samples2.size());
+            SwapArrayElements(tpl, data2, data, data, offset2, sampleElement2, p.samples2.size());
         SwapDescriptor(tpl, data);
     }
     return TRUE;

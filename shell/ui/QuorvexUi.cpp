@@ -3,9 +3,16 @@
 
 #include "comm/ui/CommDialogs.h"
 #include "framework/ui/QtServices.h"
+#include "framework/ui/WindowKinds.h"
+#include "resources/ResourceIds.h"
 #include "shell/QuorvexApp.h"
+#include "shell/QuorvexDoc.h"
+#include "shell/ui/ChildFrames.h"
+#include "shell/ui/MainFrame.h"
 #include "shell/ui/QtProgressWindow.h"
-#include "shell/ui/StartMainWindow.h"
+#include "shell/ui/QuorvexView.h"
+#include "shell/ui/ShellDialogs.h"
+#include "shell/ui/SplashWnd.h"
 
 void InstallQuorvexUi(CQuorvexApp& app) {
     InstallQtServices(app);
@@ -13,5 +20,18 @@ void InstallQuorvexUi(CQuorvexApp& app) {
     ProgressWindowHost::Install(&progressWindows);
     InstallCommDialogHooks();
 
-    app.m_windows.createMainFrame = []() -> MainWindow* { return new StartMainWindow; };
+    app.m_windows.createMainFrame = []() -> MainWindow* { return new CMainFrame; };
+    app.m_windows.enableSplashScreen = [](BOOL enable) { CSplashWnd::EnableSplashScreen(enable); };
+    app.m_windows.welcome = [] {
+        CWelcomeDialog welcome;
+        return welcome.DoModal();
+    };
+    app.m_windows.about = [] {
+        CAboutDialog about;
+        about.DoModal();
+    };
+
+    app.RegisterWindowKind(IDR_EXPLORER, [] {
+        return MakeDocTemplate<CQuorvexDoc, CQuorvexChildFrm, CQuorvexView>(IDR_EXPLORER);
+    });
 }

@@ -1,5 +1,6 @@
-// Identification of the simulated instrument's personalities over ROLP and the simulated GPIB bus: the
-// identity each one ends with and the exact commands it received.
+// Identification of the simulated instrument's personalities over every bus (ROLP, the simulated GPIB
+// and VISA libraries, RS-232 on a pseudo-terminal): the identity each one ends with and the exact
+// commands it received.
 #include "FakeBusLibrary.h"
 #include "IdentifyExpectations.h"
 #include "TestText.h"
@@ -8,10 +9,15 @@
 #include "comm/GpibDevice.h"
 #include "comm/GpibLibrary.h"
 #include "comm/NetworkDevice.h"
+#include "comm/SerialDevice.h"
+#include "comm/VisaDevice.h"
+#include "comm/VisaLibrary.h"
 #include "framework/Clock.h"
 #include "sim/core/RolpServer.h"
 #include "sim/core/SimGpibBus.h"
+#include "sim/core/SerialTransport.h"
 #include "sim/core/SimPersonalities.h"
+#include "sim/core/SimVisaBus.h"
 
 #include <QThread>
 #include <gtest/gtest.h>
@@ -183,6 +189,65 @@ TEST(IdentifySim, PersonalitiesOverGpib) {
     }
     GpibLibrary::Reset();
     qunsetenv("QUORVEX_GPIB_LIBRARY");
+}
+
+// The same instruments behind the fake VISA library (VXI-11).
+TEST(IdentifySim, PersonalitiesOverVisa) {
+    FakeBusLibrary<SimVisaControl> visa("libvisa.so", "qvsim_visa_control");
+    ASSERT_TRUE(visa);
+    VisaLibrary::Reset();
+    qputenv("QUORVEX_VISA_LIBRARY", visa.Path().toLocal8Bit());
+    const QString address = QStringLiteral("10.0.0.9");
+    for (const SimCase& c : Cases()) {
+        SCOPED_TRACE(c.name);
+        visa->Reset();
+        visa->AddInstrument(address);
+        visa->UpdateInstrument(address, [&](SimState& s) { Prepare(c, s); });
+        CVisaDevice device(BUS_NET_VXI11, address, QString());
+        Identify(c, device);
+        Check(
+            c, device, [&] { return visa->Commands(address); },
+            [&] { return visa->InstrumentState(address).headerMode; });
+    }
+    VisaLibrary::Reset();
+    qunsetenv("QUORVEX_VISA_LIBRARY");
+}
+
+// The same instruments on a serial line (a pseudo-terminal standing in for COM5).
+TEST(IdentifySim, PersonalitiesOverRs232) {
+    for (const SimCase& c : Cases()) {
+        SCOPED_TRACE(c.name);
+        SimInstrument instrument;
+        SimTranscript transcript;
+        SerialTransport transport{instrument, transcript};
+        ASSERT_TRUE(transport.Start());
+        qputenv("QUORVEX_COM5", transport.SlavePath().toLocal8Bit());
+        instrument.Update([&](SimState& s) { Prepare(c, s); });
+        // A serial read that times out still succeeds with nothing read, so a silent instrument is tried
+        // with the older identification queries too; and the line's own set-up command comes first.
+        SimCase serial = c;
+        // The empty answer to the last of them names the model "Unknown".
+        const QByteArray silentIdentity = QByteArray("Unknown") + c.identity;
+        if (QLatin1String(c.personality) == QLatin1String("silent")) {
+            serial.commands << "CLR" << "ID?" << "SF11,QU";
+            serial.identity = silentIdentity.constData();
+        }
+        serial.commands.prepend("COMM_RS232 EI,13,EO,'\\n\\r',SRQ,\"SRQ\"");
+        {
+            CSerialDevice device(BUS_RS232, QStringLiteral("5"), QString());
+            ASSERT_TRUE(device.IsOpen());
+            Identify(serial, device);
+            Check(
+                serial, device,
+                [&] {
+                    for (int i = 0; i < 300 && transcript.Commands().size() < serial.commands.size(); ++i)
+                        QThread::msleep(10);
+                    return transcript.Commands();
+                },
+                [&] { return instrument.State().headerMode; });
+        }
+        qunsetenv("QUORVEX_COM5");
+    }
 }
 
 TEST(IdentifySim, KivoAutomationValues) {

@@ -64,6 +64,19 @@ TEST(Profile, TestProfilesStartEmpty) {
     EXPECT_EQ(Profile::GetInt("General", "WhatsNew", 0), 0);
 }
 
+TEST(Profile, ATestProfileInsideAnotherGivesItsPlaceBack) {
+    TestProfile outer;
+    Profile::WriteInt("General", "WhatsNew", 200);
+    {
+        TestProfile row;
+        EXPECT_EQ(Profile::GetInt("General", "WhatsNew", 0), 0);
+        Profile::WriteInt("General", "WhatsNew", 7);
+    }
+    // Not the normal place (a user's profile), but the enclosing test's, as it was.
+    EXPECT_EQ(Profile::UsedFile(), outer.File());
+    EXPECT_EQ(Profile::GetInt("General", "WhatsNew", 0), 200);
+}
+
 TEST(RecentFileList, NewestFirstWithoutRepeatsWithinItsSize) {
     TestProfile profile;
     RecentFileList list(4);

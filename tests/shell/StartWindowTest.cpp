@@ -1,6 +1,7 @@
-// The program's start on its Qt windows: the main window the start-up makes, its title and the pane
-// that names the active instrument, filled at idle time; and Exit.
+// The program's start on its Qt windows: the main window the start-up makes, What's New and the welcome
+// of a first start, its title and the pane that names the active instrument, filled at idle time; and Exit.
 #include "framework/Clipboard.h"
+#include "framework/Clock.h"
 #include "framework/FileDialogs.h"
 #include "framework/FolderChooser.h"
 #include "framework/ScriptedPrompter.h"
@@ -8,11 +9,13 @@
 #include "framework/StandardIds.h"
 #include "framework/TestProfile.h"
 #include "framework/WaitCursor.h"
-#include "framework/ui/MdiMainWindow.h"
+#include "framework/ui/DialogRunner.h"
 #include "resources/ResourceIds.h"
 #include "shell/ProgressDialog.h"
 #include "shell/QuorvexApp.h"
+#include "shell/ui/MainFrame.h"
 #include "shell/ui/QuorvexUi.h"
+#include "shell/ui/SplashWnd.h"
 
 #include "QtTestSupport.h"
 
@@ -24,11 +27,19 @@ TEST(StartWindow, TheProgramStartsOnItsMainWindowWithTheDevicePane) {
         CQuorvexApp app;
         InstallQuorvexUi(app);
         ScriptedPrompter prompter; // after the Qt services, so that no real message box can block
+        ScriptedDialogs dialogs;
+        FakeClock clock;
+        dialogs.Answer(QDialog::Accepted); // What's New, at the main window's creation
+        dialogs.Answer(4);                 // the welcome: "No, Search Later"
         app.SetCommandLine({"quorvex"});
         ASSERT_TRUE(app.InitInstance());
-        auto* main = dynamic_cast<MdiMainWindow*>(app.GetMainWnd());
+        EXPECT_EQ(dialogs.Runs(), QStringList({"CWhatsNewDialog", "CWelcomeDialog"}));
+        EXPECT_EQ(clock.TotalSlept(), 3333u);
+        auto* main = dynamic_cast<CMainFrame*>(app.GetMainWnd());
         ASSERT_TRUE(main);
         EXPECT_TRUE(main->isVisible());
+        EXPECT_TRUE(main->MainToolBar());
+        EXPECT_TRUE(CSplashWnd::Current());
         EXPECT_EQ(main->windowTitle(), "Quorvex");
         EXPECT_EQ(main->GetPaneText(ID_INDICATOR_DEVICE), "Velmar DSO");
         app.RunIdle();

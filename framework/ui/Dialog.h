@@ -1,0 +1,47 @@
+// A modal dialog in the framework's manner: its controls are found by their numeric ids (the widgets'
+// object names), it is set up by OnInitDialog just before it runs, OK takes the controls' values into
+// the dialog's members (OnOK) before it closes, and DoModal answers IDOK, IDCANCEL or the number the
+// dialog ended with (EndDialog).
+//
+//   CTextRequesterDialog dialog;
+//   dialog.m_strPrompt = "Name:";
+//   if (dialog.DoModal() == IDOK) use(dialog.m_strAnswer);
+#pragma once
+
+#include "framework/Prompter.h"
+#include "framework/Types.h"
+
+#include <QDialog>
+#include <QString>
+
+class Dialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit Dialog(QWidget* parent = nullptr);
+
+    // OnInitDialog, then the dialog runs modally (through the DialogRunner service). IDOK for OK, IDCANCEL
+    // for Cancel, Escape and the close box, otherwise the number given to EndDialog.
+    int DoModal();
+    // Ends the dialog with result, without OnOK (IDCANCEL ends it as Cancel does).
+    void EndDialog(int result);
+
+    // The control of that id (its object name), or null.
+    template <class T = QWidget> T* GetDlgItem(int id) const { return findChild<T*>(QString::number(id)); }
+    // Names w as control id and returns it.
+    template <class T> static T* WithId(T* w, int id) {
+        w->setObjectName(QString::number(id));
+        return w;
+    }
+
+    // The Qt dialog's result mapped to what DoModal answers.
+    static int ResultCode(int qtResult);
+
+    // OK: OnOK, then closes with IDOK.
+    void accept() override;
+
+protected:
+    // Sets the controls up from the members. Run once per DoModal.
+    virtual void OnInitDialog() {}
+    // Takes the controls' values into the members; FALSE keeps the dialog open.
+    virtual BOOL OnOK() { return TRUE; }
+};

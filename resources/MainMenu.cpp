@@ -1,0 +1,111 @@
+// The main menu, the explorer's menu and the accelerator table.
+#include "resources/MainMenu.h"
+
+#include "framework/StandardIds.h"
+#include "resources/ResourceIds.h"
+
+namespace MainMenu {
+MenuEntry FilePopup() {
+    return {"&File",
+            {{"New &Terminal", ID_FILE_NEW_TERMINAL},
+             {"New &Display Image", ID_FILE_NEW_DISPLAY},
+             {"New &Panel List", ID_FILE_NEW_PANEL_LIST},
+             {"New &Trace List", ID_FILE_NEW_TRACE_LIST},
+             {"New &Front Panel", ID_FILE_NEW_FRONT_PANEL},
+             {"New &Mass Storage Explorer", ID_FILE_NEW_MASS_STORAGE},
+             {},
+             {"&Close active document", ID_FILE_CLOSE},
+             {},
+             {"P&rint Setup...", ID_FILE_PRINT_SETUP},
+             {},
+             {"E&xit", ID_APP_EXIT}}};
+}
+
+MenuEntry ScopePopup() {
+    return {"&Scope",
+            {{"&Scope Finder", ID_SCOPE_FINDER},
+             {},
+             {"&Update scope Firmware from Internet or CD", ID_FIRMWARE_UPDATE_WIZARD},
+             {"Update scope Firmware from local &FLA file", ID_FIRMWARE_UPDATE_FROM_FILE}}};
+}
+
+MenuEntry ToolsPopup() {
+    return {"&Tools",
+            {{"&Convert Waveform to ASCII", ID_CONVERT_WAVEFORM},
+             {"&Batch Waveform Conversion", ID_BATCH_CONVERT_WAVEFORM},
+             {},
+             {"&Set Scope from PC clock", ID_SET_SCOPE_CLOCK}}};
+}
+
+MenuEntry WindowPopup() {
+    return {"&Window",
+            {{"&Cascade", ID_WINDOW_CASCADE},
+             {"&Tile", ID_WINDOW_TILE_HORZ},
+             {"&Arrange Icons", ID_WINDOW_ARRANGE}}};
+}
+
+MenuEntry HelpPopup() {
+    return {"&Help",
+            {{"&Help Topics", ID_HELP_FINDER},
+             {},
+             {"What's New", ID_WHATS_NEW},
+             {},
+             {"&About Quorvex...", ID_APP_ABOUT}}};
+}
+
+const QList<Accelerator>& AcceleratorTable() {
+    // Windows sends the keypad's Enter as Return: both carry Alt+Enter.
+    static const QList<Accelerator> table = {
+        {"Ctrl+A", ID_SELECT_ALL_FILES},
+        {"Ctrl+Alt+Shift+A", ID_AUTHORS},
+        {"Ctrl+C", ID_EDIT_COPY},
+        {"Alt+C", ID_TERMINAL_DEVICE_CLEAR},
+        {"Alt+E", ID_REFRESH},
+        {"Ctrl+Alt+Shift+F", ID_FIRMWARE_UPDATE_WIZARD},
+        {"Alt+K", ID_TERMINAL_REMOTE},
+        {"Alt+L", ID_TERMINAL_LOCAL},
+        {"Ctrl+N", ID_FILE_NEW},
+        {"Ctrl+O", ID_FILE_OPEN},
+        {"Ctrl+P", ID_FILE_PRINT},
+        {"Ctrl+S", ID_FILE_SAVE},
+        {"Ctrl+V", ID_EDIT_PASTE},
+        {"Alt+Backspace", ID_EDIT_UNDO},
+        {"Del", ID_FILE_DELETE},
+        {"Shift+Del", ID_EDIT_CUT},
+        {"F1", ID_HELP},
+        {"Shift+F1", ID_CONTEXT_HELP},
+        {"Alt+F1", ID_MACRO1},
+        {"Alt+F2", ID_MACRO1 + 1},
+        {"Alt+F3", ID_MACRO1 + 2},
+        {"Alt+F4", ID_MACRO1 + 3},
+        {"Alt+F5", ID_MACRO1 + 4},
+        {"Alt+F6", ID_MACRO1 + 5},
+        {"Alt+F7", ID_MACRO1 + 6},
+        {"Alt+F8", ID_MACRO8},
+        {"F5", ID_REFRESH},
+        {"F6", ID_NEXT_PANE},
+        {"Shift+F6", ID_PREV_PANE},
+        {"Ctrl+Ins", ID_EDIT_COPY},
+        {"Shift+Ins", ID_EDIT_PASTE},
+        {"Alt+Return", ID_MEDIA_PROPERTIES},
+        {"Alt+Enter", ID_MEDIA_PROPERTIES},
+        {"Alt+Space", ID_DISPLAY_REFRESH_INVERT_CROP},
+        {"Ctrl+X", ID_EDIT_CUT},
+        {"Ctrl+Z", ID_EDIT_UNDO},
+    };
+    return table;
+}
+
+void Register() {
+    Menus::Register(IDR_MAINFRAME, {FilePopup(), ScopePopup(), ToolsPopup(), WindowPopup(), HelpPopup()});
+    // The explorer's menu: the main menu, with its printing in the File menu.
+    MenuEntry file = FilePopup();
+    qsizetype setup = 0;
+    while (setup < file.items.size() && file.items[setup].id != ID_FILE_PRINT_SETUP)
+        ++setup;
+    file.items.insert(setup, MenuEntry("Print Pre&view", ID_FILE_PRINT_PREVIEW));
+    file.items.insert(setup, MenuEntry("&Print...\tCtrl+P", ID_FILE_PRINT));
+    Menus::Register(IDR_EXPLORER, {file, ScopePopup(), ToolsPopup(), WindowPopup(), HelpPopup()});
+    Accelerators::Register(IDR_MAINFRAME, AcceleratorTable());
+}
+} // namespace MainMenu

@@ -1,0 +1,154 @@
+// The main window's rules.
+#include "shell/MainFrameRules.h"
+
+#include "comm/Device.h"
+#include "framework/Profile.h"
+
+#include <QByteArray>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+const char* const kDefaultWindowPos = "0,1,-1,-1,-1,-1,0,0,1128,774";
+
+namespace {
+const QString kSettings = QStringLiteral("Settings");
+const QString kWindowPos = QStringLiteral("WindowPos");
+const QString kGeneral = QStringLiteral("General");
+
+// One number as the C library's scanner takes it: blanks, an optional sign, digits. Unsigned fields
+// take a minus sign as the scanner does, by wrapping. False when there are no digits or the value does
+// not fit the field.
+bool ScanNumber(const char*& p, bool isUnsigned, long long& value) {
+    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\v' || *p == '\f')
+        ++p;
+    const char* start = p;
+    if (*p == '+' || *p == '-')
+        ++p;
+    if (*p < '0' || *p > '9')
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    const long long v = std::strtoll(start, &end, 10);
+    if (errno == ERANGE)
+        return false;
+    if (isUnsigned) {
+        if (v > static_cast<long long>(UINT_MAX) || v < -static_cast<long long>(UINT_MAX))
+            return false;
+        value = static_cast<long long>(static_cast<unsigned>(v));
+    } else {
+        if (v > INT_MAX || v < INT_MIN)
+            return false;
+        value = v;
+    }
+    p = end;
+    return true;
+}
+} // namespace
+
+BOOL ParseWindowPlacement(const QString& text, WindowPlacement& out) {
+    const QByteArray bytes = text.toLatin1();
+    const char* p = bytes.constData();
+    long long v[10];
+    for (int i = 0; i < 10; ++i) {
+        if (i > 0) {
+            if (*p != ',')
+                return FALSE;
+            ++p;
+        }
+        if (!ScanNumber(p, i < 2, v[i]))
+            return FALSE;
+    }
+    out.flags = static_cast<unsigned>(v[0]);
+    out.showCmd = static_cast<unsigned>(v[1]);
+    out.minX = static_cast<int>(v[2]);
+    out.minY = static_cast<int>(v[3]);
+    out.maxX = static_cast<int>(v[4]);
+    out.maxY = static_cast<int>(v[5]);
+    out.left = static_cast<int>(v[6]);
+    out.top = static_cast<int>(v[7]);
+    out.right = static_cast<int>(v[8]);
+    out.bottom = static_cast<int>(v[9]);
+    return TRUE;
+}
+
+QString FormatWindowPlacement(const WindowPlacement& w) {
+    return QString::asprintf("%u,%u,%d,%d,%d,%d,%d,%d,%d,%d", w.flags, w.showCmd, w.minX, w.minY, w.maxX,
+                             w.maxY, w.left, w.top, w.right, w.bottom);
+}
+
+BOOL ReadWindowPlacementProfile(WindowPlacement& out) {
+    QString text = Profile::GetString(kSettings, kWindowPos);
+    if (text.isEmpty())
+        text = QString::fromLatin1(kDefaultWindowPos);
+    return ParseWindowPlacement(text, out);
+}
+
+void WriteWindowPlacementProfile(const WindowPlacement& placement) {
+    Profile::WriteString(kSettings, kWindowPos, FormatWindowPlacement(placement));
+}
+
+int ShowCommandToApply(const WindowPlacement& placement) {
+    return placement.showCmd == 2 ? 1 : static_cast<int>(placement.showCmd);
+}
+
+BOOL IsWhatsNewDue() {
+    return Profile::GetInt(kGeneral, QStringLiteral("WhatsNew"), 0) != 200;
+}
+
+void MarkWhatsNewSeen() {
+    Profile::WriteInt(kGeneral, QStringLiteral("WhatsNew"), 200);
+}
+
+int SoftKeyTipSetting() {
+    return Profile::GetInt(kGeneral, QStringLiteral("SoftKeyWarningDialog"), 1) != 0 ? 1 : 0;
+}
+
+BOOL AllowMultipleDisplayWindows() {
+    return Profile::GetInt(QStringLiteral("Display"), QStringLiteral("AllowMultipleWindows"), 0) != 0;
+}
+
+BOOL CanOpenInstrumentWindow(const CDevice& device) {
+    return device.DeviceBus != BUS_INVALID;
+}
+
+BOOL CanOpenMassStorage(const CDevice& device) {
+    if (device.DeviceBus == BUS_INVALID || device.ModelFamily == FAMILY_QUILLON)
+        return FALSE;
+    if (device.ModelFamily == FAMILY_KIVO)
+        return device.IsMassStorageCapable != 0;
+    return TRUE;
+}
+
+BOOL CanOpenFrontPanel(const CDevice& device) {
+    if (device.DeviceBus == BUS_INVALID || device.ModelFamily == FAMILY_QUILLON)
+        return FALSE;
+    if (device.ModelFamily == FAMILY_KIVO)
+        return device.BuildNumber < 1 || device.BuildNumber >= 36000;
+    return TRUE;
+}
+
+BOOL CanConvertWaveforms(const CDevice& device) {
+    return device.ModelFamily != FAMILY_QUILLON;
+}
+
+BOOL CanSetScopeClock(const CDevice& device) {
+    return device.DeviceBus != BUS_INVALID;
+}
+
+namespace {
+const char* const kMonths[12] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                 "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+}
+
+QString ClockCommandText(const QDateTime& t) {
+    const QDate d = t.date();
+    const QTime time = t.time();
+    return QString::asprintf("DATE %d,%s,%d,%d,%d,%d", d.day(), kMonths[qBound(1, d.month(), 12) - 1],
+                             d.year(), time.hour(), time.minute(), time.second());
+}
+
+BOOL SendClockCommand(CDevice& device, const QDateTime& t) {
+    return device.WriteString("%s", ClockCommandText(t).toLatin1().constData()) != 0;
+}
