@@ -121,13 +121,18 @@ int CDevice::SendCommandBytes(const char* bytes, int count) {
 }
 
 int CDevice::GetStatus(int* status, int* error, int* count) {
-    if (status)
-        *status = 0;
-    if (error)
-        *error = 0;
-    if (count)
-        *count = 0;
+    ReportStatus(DeviceStatus(), status, error, count);
     return 0;
+}
+
+int CDevice::ReportStatus(const DeviceStatus& s, int* status, int* error, int* count) {
+    if (status)
+        *status = s.ibsta;
+    if (error)
+        *error = s.iberr;
+    if (count)
+        *count = s.ibcnt;
+    return 1;
 }
 
 int CDevice::WaitForOPC() {

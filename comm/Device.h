@@ -212,6 +212,8 @@ protected:
     // The "*OPC?" exchange the buses share: write, read at most readMax bytes, take the status; 1 when
     // the reply begins with "1" or "*OPC 1".
     int ExchangeOPC(int readMax);
+    // What every GetStatus does with its three outputs: those that are not null receive s. Returns 1.
+    static int ReportStatus(const DeviceStatus& s, int* status, int* error, int* count);
 
     uint8_t m_UserAbort = 0;
     QStringList m_HeaderModes; // saved "OFF", "SHORT", "LONG", or "" when nothing was found

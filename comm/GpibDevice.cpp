@@ -294,13 +294,8 @@ int CGpibDevice::SendCommandBytes(const char* bytes, int count) {
 }
 
 int CGpibDevice::GetStatus(int* status, int* error, int* count) {
-    if (status)
-        *status = GpibLibrary::Status();
-    if (error)
-        *error = GpibLibrary::Error();
-    if (count)
-        *count = GpibLibrary::Count();
-    return 1;
+    return ReportStatus({GpibLibrary::Status(), GpibLibrary::Error(), GpibLibrary::Count()}, status, error,
+                        count);
 }
 
 int CGpibDevice::WaitForOPC() {

@@ -437,6 +437,27 @@ int CNetworkLink::serialPoll() {
     return 0;
 }
 
+// ---- The settings dialog --------------------------------------------------------------------------
+
+NetworkDeviceSettings DialogSettingsOf(const CDevice& device, const QString& address) {
+    NetworkDeviceSettings settings;
+    settings.Address = address;
+    settings.SimDesc = device.SimDesc;
+    settings.SimFamily = device.SimFamily;
+    settings.SimSampleRate = device.SimSampleRate;
+    settings.SimChannels = device.SimChannels;
+    settings.SimMemory = device.SimMemory;
+    return settings;
+}
+
+void KeepSimSettings(const NetworkDeviceSettings& settings, CDevice& device) {
+    device.SimDesc = settings.SimDesc;
+    device.SimFamily = settings.SimFamily;
+    device.SimSampleRate = settings.SimSampleRate;
+    device.SimChannels = settings.SimChannels;
+    device.SimMemory = settings.SimMemory;
+}
+
 // ---- CNetworkDevice -------------------------------------------------------------------------------
 
 CNetworkDevice::CNetworkDevice(int bus, const QString& address, const QString& settings, uint8_t dialogOption,
@@ -486,8 +507,7 @@ int CNetworkDevice::Configure() {
     const NetworkDeviceDialogHook& hook = DialogHook();
     if (!hook)
         return 0;
-    NetworkDeviceSettings settings{m_Link.GetAddress(), SimDesc,     SimFamily,
-                                   SimSampleRate,       SimChannels, SimMemory};
+    NetworkDeviceSettings settings = DialogSettingsOf(*this, m_Link.GetAddress());
     if (!hook(settings))
         return 0;
     const QString address = settings.Address.left(255);
@@ -496,11 +516,7 @@ int CNetworkDevice::Configure() {
         m_Link.CloseSocket();
         m_Link.SetAddress(address);
     }
-    SimDesc = settings.SimDesc;
-    SimFamily = settings.SimFamily;
-    SimSampleRate = settings.SimSampleRate;
-    SimChannels = settings.SimChannels;
-    SimMemory = settings.SimMemory;
+    KeepSimSettings(settings, *this);
     return 1;
 }
 
@@ -584,14 +600,7 @@ int CNetworkDevice::ReadBinary(char* buffer, int max) {
 }
 
 int CNetworkDevice::GetStatus(int* status, int* error, int* count) {
-    const DeviceStatus s = m_Link.Status();
-    if (status)
-        *status = s.ibsta;
-    if (error)
-        *error = s.iberr;
-    if (count)
-        *count = s.ibcnt;
-    return 1;
+    return ReportStatus(m_Link.Status(), status, error, count);
 }
 
 int CNetworkDevice::WaitForOPC() {

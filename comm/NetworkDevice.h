@@ -119,6 +119,11 @@ struct NetworkDeviceSettings {
     QString SimMemory;
 };
 
+// What the dialog starts from: address, and the simulation values device keeps.
+NetworkDeviceSettings DialogSettingsOf(const CDevice& device, const QString& address);
+// Keeps the simulation values the dialog edited; the address is the bus's own to apply.
+void KeepSimSettings(const NetworkDeviceSettings& settings, CDevice& device);
+
 // Shows the "Network Device" dialog on settings; true when the user pressed OK, with the edited values
 // in settings. The user-interface layer installs it (comm/ui/CommDialogs.h); tests install a scripted one.
 using NetworkDeviceDialogHook = std::function<bool(NetworkDeviceSettings& settings)>;

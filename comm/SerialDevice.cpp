@@ -256,13 +256,7 @@ int CSerialDevice::ReadBinary(char* buffer, int max) {
 }
 
 int CSerialDevice::GetStatus(int* status, int* error, int* count) {
-    if (status)
-        *status = m_Status;
-    if (error)
-        *error = m_Error;
-    if (count)
-        *count = m_Count;
-    return 1;
+    return ReportStatus({m_Status, m_Error, m_Count}, status, error, count);
 }
 
 int CSerialDevice::WaitForOPC() {

@@ -202,7 +202,7 @@ int CVisaDevice::Configure() {
     const VisaDeviceDialogHook& hook = DialogHook();
     if (!hook)
         return 0;
-    NetworkDeviceSettings settings{m_Address, SimDesc, SimFamily, SimSampleRate, SimChannels, SimMemory};
+    NetworkDeviceSettings settings = DialogSettingsOf(*this, m_Address);
     if (!hook(settings, m_DialogVariant != 0))
         return 0;
     const QString address = settings.Address.left(ADDRESS_LIMIT);
@@ -211,11 +211,7 @@ int CVisaDevice::Configure() {
         disconnectFromDevice();
         m_Address = address;
     }
-    SimDesc = settings.SimDesc;
-    SimFamily = settings.SimFamily;
-    SimSampleRate = settings.SimSampleRate;
-    SimChannels = settings.SimChannels;
-    SimMemory = settings.SimMemory;
+    KeepSimSettings(settings, *this);
     return 1;
 }
 
@@ -280,13 +276,7 @@ int CVisaDevice::ReadBinary(char* buffer, int max) {
 }
 
 int CVisaDevice::GetStatus(int* status, int* error, int* count) {
-    if (status)
-        *status = m_Status;
-    if (error)
-        *error = m_Error;
-    if (count)
-        *count = m_Count;
-    return 1;
+    return ReportStatus({m_Status, m_Error, m_Count}, status, error, count);
 }
 
 int CVisaDevice::WaitForOPC() {

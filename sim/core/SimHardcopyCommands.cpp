@@ -84,6 +84,16 @@ SimHandler Chained(SimDispatcher& d, const char* keyword, std::function<bool(Sim
     };
 }
 
+// A setting of two words (either case): on sets it, off clears it, anything else is a command error.
+void SetSwitch(SimCommand& c, const char* on, const char* off, bool* setting) {
+    const QByteArray word = c.arguments.toUpper();
+    if (word != on && word != off) {
+        ++c.state.commandErrors;
+        return;
+    }
+    *setting = word == on;
+}
+
 } // namespace
 
 QByteArray SimHardcopy::Field(const QByteArray& name) const {
@@ -140,14 +150,8 @@ void RegisterHardcopyCommands(SimDispatcher& d) {
 
     d.Add({"SCSV?", "SCREEN_SAVE?"},
           [](SimCommand& c) { c.Reply("SCSV", "SCREEN_SAVE", c.state.hardcopy.screenSaver ? "YES" : "NO"); });
-    d.Add({"SCSV", "SCREEN_SAVE"}, [](SimCommand& c) {
-        const QByteArray word = c.arguments.toUpper();
-        if (word != "YES" && word != "NO") {
-            ++c.state.commandErrors;
-            return;
-        }
-        c.state.hardcopy.screenSaver = word == "YES";
-    });
+    d.Add({"SCSV", "SCREEN_SAVE"},
+          [](SimCommand& c) { SetSwitch(c, "YES", "NO", &c.state.hardcopy.screenSaver); });
     d.Add({"SCRN", "SCREEN"}, [](SimCommand& c) {
         SimHardcopy& hc = c.state.hardcopy;
         if (c.arguments.toUpper() == "ON") {
@@ -159,14 +163,7 @@ void RegisterHardcopyCommands(SimDispatcher& d) {
     });
     d.Add({"DISP?", "DISPLAY?"},
           [](SimCommand& c) { c.Reply("DISP", "DISPLAY", c.state.hardcopy.displayOn ? "ON" : "OFF"); });
-    d.Add({"DISP", "DISPLAY"}, [](SimCommand& c) {
-        const QByteArray word = c.arguments.toUpper();
-        if (word != "ON" && word != "OFF") {
-            ++c.state.commandErrors;
-            return;
-        }
-        c.state.hardcopy.displayOn = word == "ON";
-    });
+    d.Add({"DISP", "DISPLAY"}, [](SimCommand& c) { SetSwitch(c, "ON", "OFF", &c.state.hardcopy.displayOn); });
 
     d.Add({"SCDP", "SCREEN_DUMP"}, [](SimCommand& c) { c.ReplyRaw(Print(c) + '\n'); });
     d.Add({"TSCRN?"}, [](SimCommand& c) {

@@ -1,7 +1,7 @@
 // The device list: its entries and active index, the bus class made for each stored bus kind, the
 // profile round trip, sparse and legacy profiles, the stored math names, and the sharing of devices with
 // the windows.
-#include "ScriptedDevice.h"
+#include "support/ScriptedDevice.h"
 
 #include "comm/DeviceList.h"
 #include "comm/GpibDevice.h"

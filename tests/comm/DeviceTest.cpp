@@ -1,6 +1,6 @@
 // The operations of the device base against a scripted device: the header-mode and byte-order stacks
 // and their scope guards, options, status byte, math names, the formatted-write buffer.
-#include "FakeDevice.h"
+#include "support/ScriptedDevice.h"
 
 #include "framework/ScriptedPrompter.h"
 
@@ -32,7 +32,7 @@ TEST(Device, HeaderModeStack) {
         {"no reply at all", FAMILY_CLASSIC, {}, 1, 1, {"CHDR?"}},
     };
     for (const auto& c : cases) {
-        FakeDevice dev;
+        ScriptedDevice dev;
         dev.ModelFamily = c.family;
         for (const QByteArray& r : c.replies)
             dev.Answer("CHDR?", r);
@@ -45,7 +45,7 @@ TEST(Device, HeaderModeStack) {
 }
 
 TEST(Device, NoWordSaveKeepsOuterEntryForItsOwnRestore) {
-    FakeDevice dev;
+    ScriptedDevice dev;
     dev.ModelFamily = FAMILY_CLASSIC;
     dev.Answer("CHDR?", "LONG\n");
     dev.Answer("CHDR?", "?\n");
@@ -68,7 +68,7 @@ TEST(Device, ByteOrderStack) {
         {"", {"CORD?"}}, // no reply: nothing to restore
     };
     for (const auto& c : cases) {
-        FakeDevice dev;
+        ScriptedDevice dev;
         dev.ModelFamily = FAMILY_CLASSIC;
         if (!c.reply.isEmpty())
             dev.Answer("CORD?", c.reply);
@@ -76,7 +76,7 @@ TEST(Device, ByteOrderStack) {
         dev.PopByteOrder();
         EXPECT_EQ(dev.Writes(), c.writes) << c.reply.constData();
     }
-    FakeDevice quillon;
+    ScriptedDevice quillon;
     quillon.ModelFamily = FAMILY_QUILLON;
     quillon.PushByteOrder();
     quillon.PopByteOrder();
@@ -97,7 +97,7 @@ int QueryUnderGuards(CDevice* dev, bool fail) {
 
 TEST(Device, ScopeGuardsRestoreOnEveryWayOut) {
     for (bool fail : {false, true}) {
-        FakeDevice dev;
+        ScriptedDevice dev;
         dev.ModelFamily = FAMILY_CLASSIC;
         dev.Answer("CHDR?", "SHORT\n");
         dev.Answer("CORD?", "LO\n");
@@ -115,12 +115,12 @@ TEST(Device, ScopeGuardsRestoreOnEveryWayOut) {
 }
 
 TEST(Device, ScopeGuardOfAQuillonOrAFailedSaveRestoresNothing) {
-    FakeDevice quillon;
+    ScriptedDevice quillon;
     quillon.ModelFamily = FAMILY_QUILLON;
     { CSavedHeaderMode header(&quillon); }
     EXPECT_TRUE(quillon.Writes().isEmpty());
 
-    FakeDevice silent;
+    ScriptedDevice silent;
     silent.ModelFamily = FAMILY_CLASSIC;
     silent.Answer("CHDR?", "OFF\n");
     silent.Answer("CHDR?", "?\n");
@@ -144,7 +144,7 @@ TEST(Device, RefreshOptions) {
         {"", "0\n", false, ""},
     };
     for (const auto& c : cases) {
-        FakeDevice dev;
+        ScriptedDevice dev;
         dev.ModelFamily = FAMILY_CLASSIC;
         dev.Answer("*opt?", c.options);
         if (!c.hardware.isEmpty())
@@ -157,7 +157,7 @@ TEST(Device, RefreshOptions) {
 
 TEST(Device, RefreshOptionsRefusesQuillonAndTheInvalidBus) {
     ScriptedPrompter prompter;
-    FakeDevice quillon;
+    ScriptedDevice quillon;
     quillon.ModelFamily = FAMILY_QUILLON;
     quillon.Options = "kept";
     EXPECT_FALSE(quillon.RefreshOptions());
@@ -165,7 +165,7 @@ TEST(Device, RefreshOptionsRefusesQuillonAndTheInvalidBus) {
     EXPECT_TRUE(quillon.Writes().isEmpty());
     EXPECT_TRUE(prompter.Texts().isEmpty());
 
-    FakeDevice invalid(BUS_INVALID);
+    ScriptedDevice invalid(BUS_INVALID);
     prompter.Answer(IDOK);
     EXPECT_FALSE(invalid.RefreshOptions());
     EXPECT_TRUE(invalid.Writes().isEmpty());
@@ -182,7 +182,7 @@ TEST(Device, CheckStatusByte) {
         {"*stb 255\r\n", 1}, {"", 0},   {"1234\n", 0}, {"*STB\n", 0},
     };
     for (const auto& c : cases) {
-        FakeDevice dev;
+        ScriptedDevice dev;
         if (!c.reply.isEmpty())
             dev.Answer("*STB?", c.reply);
         EXPECT_EQ(dev.CheckStatusByte(), c.result) << c.reply.constData();
@@ -196,7 +196,7 @@ TEST(Device, WaitForOPC) {
         int result;
     } cases[] = {{"1\n", 1}, {"*OPC 1\n", 1}, {"0\n", 0}, {"", 0}, {"OPC 1", 0}};
     for (const auto& c : cases) {
-        FakeDevice dev;
+        ScriptedDevice dev;
         if (!c.reply.isEmpty())
             dev.Answer("*OPC?", c.reply);
         EXPECT_EQ(dev.WaitForOPC(), c.result) << c.reply.constData();
@@ -204,7 +204,7 @@ TEST(Device, WaitForOPC) {
 }
 
 TEST(Device, QueryMathNames) {
-    FakeDevice dev;
+    ScriptedDevice dev;
     dev.ModelFamily = FAMILY_KIVO;
     dev.Answer("CHDR OFF;VBS? 'return = app.ExecsNameCx'", "C1,C2\n");
     dev.Answer("VBS? 'return = app.ExecsNameFx'", "F1,F2,F3,F4"); // eleven characters
@@ -252,19 +252,19 @@ TEST(Device, QueryMathNamesStandardOptionReplies) {
         {"0\n", 0}, {"", 0},  {"1 \n", 0},         {"1\n\n", 0},
     };
     for (const auto& c : cases) {
-        FakeDevice dev;
+        ScriptedDevice dev;
         if (!c.reply.isEmpty())
             dev.Answer("$$OP_PRESENT? OS STD", c.reply);
         EXPECT_EQ(dev.QueryMathNames(), c.result) << c.reply.constData();
     }
-    FakeDevice quillon;
+    ScriptedDevice quillon;
     quillon.ModelFamily = FAMILY_QUILLON;
     EXPECT_EQ(quillon.QueryMathNames(), 0);
     EXPECT_TRUE(quillon.Writes().isEmpty());
 }
 
 TEST(Device, FormattedWriteIsCutAtTheBufferSize) {
-    FakeDevice dev;
+    ScriptedDevice dev;
     const std::string long9000(9000, 'x');
     dev.WriteString("%s", long9000.c_str());
     EXPECT_EQ(dev.LastSent(), QByteArray(DEVICE_FORMAT_BUFFER, 'x'));
@@ -273,7 +273,7 @@ TEST(Device, FormattedWriteIsCutAtTheBufferSize) {
 }
 
 TEST(Device, TimeoutAndAddressNumber) {
-    FakeDevice dev;
+    ScriptedDevice dev;
     EXPECT_FLOAT_EQ(dev.GetTimeout(), 10.0f);
     EXPECT_FLOAT_EQ(dev.SetTimeout(5.0f), 10.0f);
     EXPECT_FLOAT_EQ(dev.GetTimeout(), 5.0f);
@@ -283,11 +283,11 @@ TEST(Device, TimeoutAndAddressNumber) {
         int number;
     } cases[] = {{"12", 12}, {" 7", 7}, {"3x", 3}, {"", 0}, {"host", 0}, {"99999999999", INT32_MAX}};
     for (const auto& c : cases)
-        EXPECT_EQ(FakeDevice(BUS_GPIB0, c.address).GetAddressNumber(), c.number) << c.address;
+        EXPECT_EQ(ScriptedDevice(BUS_GPIB0, c.address).GetAddressNumber(), c.number) << c.address;
 }
 
 TEST(Device, ClearIdentityKeepsFamilyCountsAndFlags) {
-    FakeDevice dev;
+    ScriptedDevice dev;
     dev.Model = "DX424";
     dev.Options = "MC0";
     dev.FirmwareVersion = "8.6.0";
@@ -320,7 +320,7 @@ TEST(Device, ClearIdentityKeepsFamilyCountsAndFlags) {
 }
 
 TEST(Device, ConstructorDefaultsAndBaseOperations) {
-    FakeDevice dev;
+    ScriptedDevice dev;
     EXPECT_EQ(dev.BuildNumber, -1);
     EXPECT_EQ(dev.ModelFamily, FAMILY_UNKNOWN);
     EXPECT_EQ(dev.NbChannels + dev.NbFunctions + dev.NbParameters + dev.NbMemories + dev.NbTests, 20);

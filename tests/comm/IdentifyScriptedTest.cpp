@@ -1,6 +1,6 @@
 // Identification against scripted instruments: the identity each kind of answer gives, the commands sent
 // for it, the older identification queries, the failures and the trace regions.
-#include "ScriptedDevice.h"
+#include "support/ScriptedDevice.h"
 
 #include "IdentifyExpectations.h"
 #include "TestText.h"
@@ -19,26 +19,26 @@ namespace {
 // same script serves a Kivo instrument once its private identification says so.
 void ScriptMaker(ScriptedDevice& d, const QByteArray& idn, const QByteArray& privateId,
                  const QByteArray& options = "*OPT MC0,FD0 \n") {
-    d.Reply("*IDN?", idn);
-    d.Reply("*opt?", options);
-    d.Reply("$$OP_PRESENT? HW", "0\n");
-    d.Reply("CHDR?", "CHDR SHORT\n");
-    d.Reply("CHDR OFF;$$SY_MEMORY_INFO?", "8,16,4\n");
-    d.Reply("CHDR OFF;$$IDN?", privateId);
-    d.Reply("VBS? 'return = app.InstrumentFamily'", "Scope\n");
-    d.Reply("CHDR OFF;VBS? 'return = app.ExecsNameCx'", "C1,C2,C3,C4\n");
-    d.Reply("VBS? 'return = app.ExecsNameFx'", "F1,F2,F3,F4");
-    d.Reply("VBS? 'return = app.Math.F1.Alias'", "Sum\n");
-    d.Reply("VBS? 'return = app.Math.F2.Alias'", "\n");
-    d.Reply("VBS? 'return = app.Math.F3.Alias'", "Diff\r\n");
-    d.Reply("VBS? 'return = app.Math.F4.Alias'", "");
-    d.Reply("VBS? 'return = app.ExecsNamePx'", "P1,P2,P3,P4,P5,P6,P7,P8");
-    d.Reply("VBS? 'return = app.ExecsNameMx'", "M1,M2");
-    d.Reply("VBS? 'return = app.ExecsNameQx'", "Q1");
-    d.Reply("$$OP_PRESENT? OS STD", "1\n");
-    d.Reply("CHDR OFF;VBS? 'return = app.FirmwareVersion'", "9.4.0.21qhrn (build 5)\n");
-    d.Reply("VBS? 'return = app.Utility.Remote.HostName'", "lab-scope\n");
-    d.Reply("*STB?", "0\n");
+    d.Answer("*IDN?", idn);
+    d.Answer("*opt?", options);
+    d.Answer("$$OP_PRESENT? HW", "0\n");
+    d.Answer("CHDR?", "CHDR SHORT\n");
+    d.Answer("CHDR OFF;$$SY_MEMORY_INFO?", "8,16,4\n");
+    d.Answer("CHDR OFF;$$IDN?", privateId);
+    d.Answer("VBS? 'return = app.InstrumentFamily'", "Scope\n");
+    d.Answer("CHDR OFF;VBS? 'return = app.ExecsNameCx'", "C1,C2,C3,C4\n");
+    d.Answer("VBS? 'return = app.ExecsNameFx'", "F1,F2,F3,F4");
+    d.Answer("VBS? 'return = app.Math.F1.Alias'", "Sum\n");
+    d.Answer("VBS? 'return = app.Math.F2.Alias'", "\n");
+    d.Answer("VBS? 'return = app.Math.F3.Alias'", "Diff\r\n");
+    d.Answer("VBS? 'return = app.Math.F4.Alias'", "");
+    d.Answer("VBS? 'return = app.ExecsNamePx'", "P1,P2,P3,P4,P5,P6,P7,P8");
+    d.Answer("VBS? 'return = app.ExecsNameMx'", "M1,M2");
+    d.Answer("VBS? 'return = app.ExecsNameQx'", "Q1");
+    d.Answer("$$OP_PRESENT? OS STD", "1\n");
+    d.Answer("CHDR OFF;VBS? 'return = app.FirmwareVersion'", "9.4.0.21qhrn (build 5)\n");
+    d.Answer("VBS? 'return = app.Utility.Remote.HostName'", "lab-scope\n");
+    d.Answer("*STB?", "0\n");
 }
 
 const QByteArray kClassicIdn = "VELMAR,R8234,R8234-00123,9.2.0\n";
@@ -54,7 +54,7 @@ protected:
 };
 
 bool SentAny(const ScriptedDevice& d, const char* prefix) {
-    for (const QString& command : d.Transcript)
+    for (const QString& command : d.Writes())
         if (command.startsWith(QLatin1String(prefix)))
             return true;
     return false;
@@ -93,7 +93,7 @@ TEST_F(IdentifyScripted, MakerOscilloscopes) {
     };
     for (const MakerCase& c : cases) {
         SCOPED_TRACE(c.idn);
-        ScriptedDevice d;
+        ScriptedDevice d(BUS_GPIB0);
         d.IsKivoScope = c.kivoBefore;
         ScriptMaker(d, c.idn, c.privateId, c.options);
         d.Identify(0, 1.0f, 0);
@@ -110,16 +110,16 @@ TEST_F(IdentifyScripted, MakerOscilloscopes) {
         EXPECT_EQ(d.AcquisitionMemory, 16);
         EXPECT_EQ(d.Channels, 4);
         // Only family 1 is asked for its status byte.
-        EXPECT_EQ(d.Transcript.last() == QLatin1String("*STB?"), c.family == FAMILY_KIVO);
+        EXPECT_EQ(d.Writes().last() == QLatin1String("*STB?"), c.family == FAMILY_KIVO);
     }
 }
 
 TEST_F(IdentifyScripted, ClassicInstrument) {
-    ScriptedDevice d;
+    ScriptedDevice d(BUS_GPIB0);
     d.ModelFamily = FAMILY_UNKNOWN;
     ScriptMaker(d, kClassicIdn, kClassicPrivate);
     d.Identify(0, 1.0f, 0);
-    EXPECT_EQ(Text(d.Transcript), Text(kClassicCommands));
+    EXPECT_EQ(Text(d.Writes()), Text(kClassicCommands));
     EXPECT_EQ(d.Options, QStringLiteral("MC0,FD0"));
     EXPECT_EQ(d.FirmwareVersion, QStringLiteral("9.2.0"));
     EXPECT_EQ(d.FirmwareVersionNumber, 90200);
@@ -144,9 +144,9 @@ TEST_F(IdentifyScripted, MemoryFigures) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reply);
-        ScriptedDevice d;
+        ScriptedDevice d(BUS_GPIB0);
         ScriptMaker(d, kClassicIdn, kClassicPrivate);
-        d.Reply("CHDR OFF;$$SY_MEMORY_INFO?", c.reply);
+        d.ReplaceAnswer("CHDR OFF;$$SY_MEMORY_INFO?", c.reply);
         d.Identify(0, 1.0f, 0);
         EXPECT_EQ(d.ProcessorMemory, c.processor);
         EXPECT_EQ(d.AcquisitionMemory, c.acquisition);
@@ -156,11 +156,11 @@ TEST_F(IdentifyScripted, MemoryFigures) {
 }
 
 TEST_F(IdentifyScripted, StaleQuillonFamilyIsQueriedAsClassic) {
-    ScriptedDevice d;
+    ScriptedDevice d(BUS_GPIB0);
     d.ModelFamily = FAMILY_QUILLON;
     ScriptMaker(d, kClassicIdn, kClassicPrivate, "*OPT MC0,KTRZ\n");
     d.Identify(0, 1.0f, 0);
-    EXPECT_EQ(Text(d.Transcript), Text(kClassicCommands));
+    EXPECT_EQ(Text(d.Writes()), Text(kClassicCommands));
     EXPECT_EQ(d.Options, QStringLiteral("MC0,KTRZ"));
     EXPECT_EQ(d.IsColorScope, 1);
     EXPECT_EQ(d.ModelFamily, FAMILY_CLASSIC);
@@ -168,13 +168,13 @@ TEST_F(IdentifyScripted, StaleQuillonFamilyIsQueriedAsClassic) {
     EXPECT_EQ(d.Alive, 1);
 
     // Also when a later query fails: the family no longer says Quillon, and the header mode is back.
-    ScriptedDevice f;
+    ScriptedDevice f(BUS_GPIB0);
     f.ModelFamily = FAMILY_QUILLON;
     ScriptMaker(f, kClassicIdn, kClassicPrivate);
     f.FailRead("CHDR OFF;$$SY_MEMORY_INFO?");
     f.Identify(0, 1.0f, 0);
     EXPECT_EQ(f.ModelFamily, FAMILY_CLASSIC);
-    EXPECT_EQ(f.Transcript.last(), QStringLiteral("CHDR SHORT"));
+    EXPECT_EQ(f.Writes().last(), QStringLiteral("CHDR SHORT"));
 }
 
 TEST_F(IdentifyScripted, KivoInstrument) {
@@ -182,7 +182,7 @@ TEST_F(IdentifyScripted, KivoInstrument) {
     ScriptMaker(d, "VELMAR,BR620,BR620-0042,9.4.0\n", "VELMAR,BR620,BR620-0042,9.4.0,KIVO,BUILD 40001\n");
     d.Identify(0, 1.0f, 0);
     const QStringList expected = QStringList{"<clear 0>"} + KivoIdentifyCommands("CHDR SHORT");
-    EXPECT_EQ(Text(d.Transcript), Text(expected));
+    EXPECT_EQ(Text(d.Writes()), Text(expected));
     // The firmware text is the automation query's, cut at its tail; the number stays that of "*IDN?".
     EXPECT_EQ(
         Text(Identity(d)),
@@ -204,10 +204,10 @@ TEST_F(IdentifyScripted, QuillonIsSentNothingAfterIdn) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.idn);
-        ScriptedDevice d;
+        ScriptedDevice d(BUS_GPIB0);
         ScriptMaker(d, c.idn, "x\n");
         d.Identify(0, 1.0f, 0);
-        EXPECT_EQ(Text(d.Transcript), Text({"<clear 0>", "*IDN?"}));
+        EXPECT_EQ(Text(d.Writes()), Text({"<clear 0>", "*IDN?"}));
         EXPECT_EQ(d.ModelFamily, FAMILY_QUILLON);
         EXPECT_EQ(d.NbChannels, c.channels);
         EXPECT_EQ(d.Channels, c.channels);
@@ -236,11 +236,11 @@ TEST_F(IdentifyScripted, OtherInstrumentsAreAliveWithoutTest) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.idn);
-        ScriptedDevice d;
+        ScriptedDevice d(BUS_GPIB0);
         d.ModelFamily = FAMILY_KIVO; // kept as it was: these replies decide no family
         ScriptMaker(d, c.idn, "x\n");
         d.Identify(0, 1.0f, 0);
-        EXPECT_EQ(Text(d.Transcript), Text({"<clear 0>", "*IDN?", "*STB?"}));
+        EXPECT_EQ(Text(d.Writes()), Text({"<clear 0>", "*IDN?", "*STB?"}));
         EXPECT_EQ(d.Model, QLatin1String(c.model));
         EXPECT_EQ(d.Alive, 1);
         EXPECT_EQ(d.CanTest, c.canTest);
@@ -273,18 +273,18 @@ TEST_F(IdentifyScripted, OlderIdentificationQueries) {
     };
     for (const FallbackCase& c : cases) {
         SCOPED_TRACE(c.name);
-        ScriptedDevice d;
+        ScriptedDevice d(BUS_GPIB0);
         d.EmptyReadSucceeds = true;
         d.SerialNumber = QStringLiteral("stale");
-        d.Reply("*IDN?", c.idn);
+        d.Answer("*IDN?", c.idn);
         if (c.id)
-            d.Reply("ID?", c.id);
+            d.Answer("ID?", c.id);
         if (c.sf11)
-            d.Reply("SF11,QU", c.sf11);
+            d.Answer("SF11,QU", c.sf11);
         if (c.failing)
             d.FailWrite(c.failing);
         d.Identify(0, 1.0f, 0);
-        EXPECT_EQ(Text(d.Transcript), Text(QStringList({"<clear 0>", "*IDN?"}) + c.commands));
+        EXPECT_EQ(Text(d.Writes()), Text(QStringList({"<clear 0>", "*IDN?"}) + c.commands));
         EXPECT_EQ(d.Model, QLatin1String(c.model));
         EXPECT_EQ(d.Alive, c.alive);
         EXPECT_EQ(d.CanTest, 0);
@@ -293,23 +293,23 @@ TEST_F(IdentifyScripted, OlderIdentificationQueries) {
     }
 
     // Skipped, a short reply leaves the identity cleared and nothing more is sent.
-    ScriptedDevice skip;
+    ScriptedDevice skip(BUS_GPIB0);
     skip.EmptyReadSucceeds = true;
     skip.Model = QStringLiteral("old");
     skip.Alive = 1;
-    skip.Reply("*IDN?", "AB\n");
-    skip.Reply("ID?", "SCOPE7");
+    skip.Answer("*IDN?", "AB\n");
+    skip.Answer("ID?", "SCOPE7");
     skip.Identify(0, 1.0f, 1);
-    EXPECT_EQ(Text(skip.Transcript), Text({"<clear 0>", "*IDN?"}));
+    EXPECT_EQ(Text(skip.Writes()), Text({"<clear 0>", "*IDN?"}));
     EXPECT_TRUE(skip.Model.isEmpty());
     EXPECT_EQ(skip.Alive, 0);
 
     // Six characters are an "*IDN?" answer already.
-    ScriptedDevice six;
+    ScriptedDevice six(BUS_GPIB0);
     six.EmptyReadSucceeds = true;
-    six.Reply("*IDN?", "ABCDEF\n");
+    six.Answer("*IDN?", "ABCDEF\n");
     six.Identify(0, 1.0f, 0);
-    EXPECT_EQ(Text(six.Transcript), Text({"<clear 0>", "*IDN?"}));
+    EXPECT_EQ(Text(six.Writes()), Text({"<clear 0>", "*IDN?"}));
     EXPECT_EQ(six.Model, QStringLiteral("Unknown"));
     EXPECT_EQ(six.Alive, 1);
 }
@@ -336,10 +336,10 @@ TEST_F(IdentifyScripted, FailuresClearIdentityAndRestoreTimeout) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
-        ScriptedDevice d;
+        ScriptedDevice d(BUS_GPIB0);
         ScriptMaker(d, "VELMAR,BR620,SN1,9.4.0\n", "VELMAR,BR620,KIVO,BUILD 40001\n");
         if (QByteArray(c.command) == "ID?")
-            d.Reply("*IDN?", "\n");
+            d.ReplaceAnswer("*IDN?", "\n");
         d.EmptyReadSucceeds = QByteArray(c.command) == "ID?";
         d.Model = QStringLiteral("old");
         d.Alive = 1;
@@ -349,19 +349,19 @@ TEST_F(IdentifyScripted, FailuresClearIdentityAndRestoreTimeout) {
         else
             d.FailRead(c.command);
         d.Identify(0, 2.5f, 0);
-        EXPECT_EQ(Text(d.Transcript.mid(d.Transcript.size() - c.tail.size())), Text(c.tail));
+        EXPECT_EQ(Text(d.Writes().mid(d.Writes().size() - c.tail.size())), Text(c.tail));
         EXPECT_TRUE(d.Model.isEmpty());
         EXPECT_TRUE(d.SerialNumber.isEmpty());
         EXPECT_TRUE(d.HostName.isEmpty());
         EXPECT_EQ(d.Alive, 0);
         EXPECT_EQ(d.CanTest, 0);
-        EXPECT_EQ(d.Timeouts, (QList<float>{2.5f, 10.0f}));
+        EXPECT_EQ(d.Timeouts(), (QList<float>{2.5f, 10.0f}));
         EXPECT_EQ(d.GetTimeout(), 10.0f);
         // Every saved header mode was taken off again: a stray restore sends nothing.
-        const qsizetype sent = d.Transcript.size();
+        const qsizetype sent = d.Writes().size();
         d.ModelFamily = FAMILY_CLASSIC;
         d.PopHeaderMode();
-        EXPECT_EQ(d.Transcript.size(), sent);
+        EXPECT_EQ(d.Writes().size(), sent);
     }
 }
 
@@ -379,11 +379,11 @@ TEST_F(IdentifyScripted, StatusByteDecidesKivoAlive) {
         ScriptedDevice d(BUS_NET, QStringLiteral("10.0.0.5"));
         ScriptMaker(d, "VELMAR,OS1234,SN1,1.3\n", "x\n");
         if (c.reply)
-            d.Reply("*STB?", c.reply);
+            d.ReplaceAnswer("*STB?", c.reply);
         else
             d.NoReply("*STB?");
         d.Identify(0, 1.0f, 0);
-        EXPECT_EQ(d.Transcript.last(), QStringLiteral("*STB?"));
+        EXPECT_EQ(d.Writes().last(), QStringLiteral("*STB?"));
         EXPECT_EQ(d.Alive, c.alive);
         EXPECT_EQ(d.Model, QStringLiteral("OS1234")); // the identity stays either way
     }
@@ -393,7 +393,7 @@ TEST_F(IdentifyScripted, LocalPseudoDeviceAndInvalidBus) {
     ScriptedDevice local(BUS_GPIB0, QStringLiteral("0"));
     local.Alive = 1;
     local.Identify(0, 1.0f, 0);
-    EXPECT_TRUE(local.Transcript.isEmpty());
+    EXPECT_TRUE(local.Writes().isEmpty());
     EXPECT_EQ(local.Model, QStringLiteral("Windows"));
     EXPECT_EQ(local.ModelFamily, FAMILY_LOCAL);
     EXPECT_EQ(local.IsMassStorageCapable, 0);
@@ -404,8 +404,8 @@ TEST_F(IdentifyScripted, LocalPseudoDeviceAndInvalidBus) {
     invalid.Model = QStringLiteral("old");
     invalid.Alive = 1;
     invalid.Identify(0, 1.0f, 0);
-    EXPECT_TRUE(invalid.Transcript.isEmpty());
-    EXPECT_TRUE(invalid.Timeouts.isEmpty());
+    EXPECT_TRUE(invalid.Writes().isEmpty());
+    EXPECT_TRUE(invalid.Timeouts().isEmpty());
     EXPECT_TRUE(invalid.Model.isEmpty());
     EXPECT_EQ(invalid.Alive, 0);
 }
@@ -422,12 +422,12 @@ TEST_F(IdentifyScripted, ClearTimeoutAndSettleTime) {
         const uint64_t before = clock.TotalSlept();
         ScriptedDevice d(c.bus, QStringLiteral("7"));
         d.SetTimeout(3.0f);
-        d.Timeouts.clear();
+        d.ClearTimeouts();
         ScriptMaker(d, kClassicIdn, kClassicPrivate);
         d.Identify(c.skipClear, 5.0f, 0);
-        EXPECT_EQ(d.Transcript.first(), c.skipClear ? QStringLiteral("*IDN?") : QStringLiteral("<clear 0>"));
+        EXPECT_EQ(d.Writes().first(), c.skipClear ? QStringLiteral("*IDN?") : QStringLiteral("<clear 0>"));
         EXPECT_EQ(clock.TotalSlept() - before, c.slept);
-        EXPECT_EQ(d.Timeouts, (QList<float>{5.0f, 3.0f}));
+        EXPECT_EQ(d.Timeouts(), (QList<float>{5.0f, 3.0f}));
     }
 }
 
@@ -459,15 +459,15 @@ TEST_F(IdentifyScripted, TraceRegions) {
     QStringList events;
     CTraceClient::SetComponentFactory([&events] { return std::make_unique<RecordingTrace>(&events); });
     {
-        ScriptedDevice d;
+        ScriptedDevice d(BUS_GPIB0);
         ScriptMaker(d, "VELMAR,BR620,SN1,9.4.0\n", "VELMAR,BR620,KIVO,BUILD 40001\n");
         d.Identify(0, 1.0f, 0);
     }
     {
-        ScriptedDevice d;
+        ScriptedDevice d(BUS_GPIB0);
         d.EmptyReadSucceeds = true;
-        d.Reply("*IDN?", "");
-        d.Reply("ID?", "SCOPE7");
+        d.Answer("*IDN?", "");
+        d.Answer("ID?", "SCOPE7");
         d.Identify(0, 1.0f, 0);
     }
     CTraceClient::SetComponentFactory(nullptr);

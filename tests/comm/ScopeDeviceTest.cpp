@@ -131,13 +131,7 @@ public:
         return 1;
     }
     int GetStatus(int* status, int* error, int* count) override {
-        if (status)
-            *status = 0;
-        if (error)
-            *error = 0;
-        if (count)
-            *count = m_lastCount;
-        return 1;
+        return ReportStatus({0, 0, m_lastCount}, status, error, count);
     }
     int ReadString(char* buffer, int max) override {
         if (m_pending.isEmpty())

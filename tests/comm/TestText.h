@@ -1,6 +1,6 @@
 // Qt texts as standard strings for comparisons, so that a failure shows them as text.
 //
-//   EXPECT_EQ(Text(device.Transcript), Text({"*IDN?", "*opt?"}));
+//   EXPECT_EQ(Text(device.Writes()), Text({"*IDN?", "*opt?"}));
 //
 // (A PrintTo overload would not do: the printer templates are shared by every test of the program, and
 // one instantiated without it wins.)

@@ -1,6 +1,7 @@
 // Reading one directory listing: the exchange, the medium poll, the line reassembly and the ends of a
 // listing, against a scripted device.
-#include "ScriptedDevice.h"
+#include "QtPrinters.h"
+#include "support/ScriptedDevice.h"
 
 #include "framework/Clock.h"
 #include "framework/ScriptedPrompter.h"
@@ -131,7 +132,7 @@ TEST(ReadDirectory, ClassicMediaPollAndProgress) {
         {DISK_VIRTUAL, "VDISK", "FVDISK?", "range 0-8", "pos 5", 1.0f},
     };
     for (const auto& c : cases) {
-        ScriptedDevice dev;
+        ScriptedDevice dev(BUS_NET, FAMILY_CLASSIC);
         dev.Options = "MC0,FD0,HD0,VD0";
         Prepare(dev);
         dev.Answer(c.poll, QByteArray(c.poll).chopped(1) + " OK,RW,1,2\n");
@@ -154,7 +155,7 @@ TEST(ReadDirectory, ClassicMediaPollAndProgress) {
     }
 
     // The root of a medium is listed by its own path; short paths keep their backslash.
-    ScriptedDevice dev;
+    ScriptedDevice dev(BUS_NET, FAMILY_CLASSIC);
     dev.Options = "MC0";
     Prepare(dev);
     dev.Answer("FCRD?", "FCRD OK,RW,1,2\n");
@@ -169,7 +170,7 @@ TEST(ReadDirectory, ClassicMediaPollAndProgress) {
 TEST(ReadDirectory, MissingSilentAndSlowMedia) {
     // A floppy that reports no medium: an empty list, the header restored, the time-out at 10 s.
     {
-        ScriptedDevice dev;
+        ScriptedDevice dev(BUS_NET, FAMILY_CLASSIC);
         dev.Options = "FD0";
         Prepare(dev);
         dev.Answer("FFLP?", "FFLP None,,0,0\n");
@@ -184,7 +185,7 @@ TEST(ReadDirectory, MissingSilentAndSlowMedia) {
     // A medium whose poll is never answered has not said it is missing: a failure, and the link is
     // cleared so that a late answer cannot pass for the next one.
     {
-        ScriptedDevice dev;
+        ScriptedDevice dev(BUS_NET, FAMILY_CLASSIC);
         dev.Options = "MC0";
         Prepare(dev);
         CScopeDisk disk(DISK_CARD, &dev);
@@ -197,7 +198,7 @@ TEST(ReadDirectory, MissingSilentAndSlowMedia) {
     }
     // A slow medium that answers the fifth poll read is still listed.
     {
-        ScriptedDevice dev;
+        ScriptedDevice dev(BUS_NET, FAMILY_CLASSIC);
         dev.Options = "HD0";
         Prepare(dev);
         dev.Answer("FHDD?", "FHDD OK,RW,1,2\n", 4);
@@ -208,7 +209,7 @@ TEST(ReadDirectory, MissingSilentAndSlowMedia) {
     }
     // A medium the instrument does not have is not asked for.
     {
-        ScriptedDevice dev;
+        ScriptedDevice dev(BUS_NET, FAMILY_CLASSIC);
         dev.Options = "MC0";
         Prepare(dev);
         CScopeDisk disk(DISK_VIRTUAL, &dev);

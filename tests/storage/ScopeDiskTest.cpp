@@ -1,5 +1,6 @@
 // The medium's identity, its commands and their replies, against a scripted device.
-#include "ScriptedDevice.h"
+#include "QtPrinters.h"
+#include "support/ScriptedDevice.h"
 
 #include "framework/ScriptedPrompter.h"
 #include "storage/CommandName.h"
@@ -40,7 +41,7 @@ TEST(ScopeDisk, IdentityByFamilyTypeAndOptions) {
         EXPECT_TRUE(disk.Files.isEmpty());
     }
 
-    ScriptedDevice classic;
+    ScriptedDevice classic(BUS_NET, FAMILY_CLASSIC);
     CScopeDisk disk(DISK_CARD, &classic);
     EXPECT_EQ(CScopeDisk::GetOptionCode(DISK_FLOPPY), "FD0");
     EXPECT_EQ(CScopeDisk::GetOptionCode(9), "MC0");
@@ -61,7 +62,7 @@ TEST(ScopeDisk, IdentityByFamilyTypeAndOptions) {
 }
 
 TEST(ScopeDisk, DirectorySwitchAndClassicEntry) {
-    ScriptedDevice dev;
+    ScriptedDevice dev(BUS_NET, FAMILY_CLASSIC);
     dev.Options = "MC0";
     CScopeDisk disk(DISK_CARD, &dev);
     EXPECT_TRUE(disk.ChangeDirectory(""));
@@ -82,7 +83,7 @@ TEST(ScopeDisk, DirectorySwitchAndClassicEntry) {
         {"Directory VELMAR_5.DIR of CARD\r\n" + QByteArray(600, 'x'), "VELMAR_5.DIR"},
     };
     for (const auto& c : cases) {
-        ScriptedDevice card;
+        ScriptedDevice card(BUS_NET, FAMILY_CLASSIC);
         card.Options = "MC0";
         CScopeDisk medium(DISK_CARD, &card);
         card.Leave("stale");
@@ -181,7 +182,7 @@ TEST(ScopeDisk, ClassicMediaStatus) {
         {DISK_HARD_DISK, "FHDD?", "FHDD OK,RW,99999999999999999999,1\n", false, "", "", 0, 0, ""},
     };
     for (const auto& c : cases) {
-        ScriptedDevice dev;
+        ScriptedDevice dev(BUS_NET, FAMILY_CLASSIC);
         dev.Options = "MC0,FD0,HD0,VD0";
         if (!c.reply.isEmpty())
             dev.Answer(c.query, c.reply);
@@ -205,7 +206,7 @@ TEST(ScopeDisk, ClassicMediaStatus) {
     }
 
     // A type outside the table asks nothing; the name form finds the type.
-    ScriptedDevice dev;
+    ScriptedDevice dev(BUS_NET, FAMILY_CLASSIC);
     dev.Options = "FD0";
     dev.Answer("FFLP?", "FFLP OK,RW,1,2\n");
     CScopeDisk disk(DISK_FLOPPY, &dev);
@@ -242,7 +243,7 @@ TEST(ScopeDisk, RecallMenuAndKeyCommands) {
         EXPECT_EQ(dev.GetTimeout(), 2.0f);
     }
 
-    ScriptedDevice dev;
+    ScriptedDevice dev(BUS_NET, FAMILY_CLASSIC);
     dev.Options = "MC0";
     dev.SetTimeout(2.0f);
     CScopeDisk disk(DISK_CARD, &dev);
@@ -275,7 +276,7 @@ TEST(ScopeDisk, DriveLetterDirectoriesAndErrorRegister) {
                                          "DIR DISK,D,ACTION,DELETE,\"D:\\a\\old\\\"", "EXR?"}));
 
     // Directories are a drive-letter matter; a silent register is no "no error".
-    ScriptedDevice classic;
+    ScriptedDevice classic(BUS_NET, FAMILY_CLASSIC);
     classic.Options = "MC0";
     CScopeDisk card(DISK_CARD, &classic);
     EXPECT_FALSE(card.CreateDirectory("\\", "x"));
@@ -299,7 +300,7 @@ TEST(ScopeDisk, NamesThatWouldBreakOutOfTheirQuotesAreNeverSent) {
     };
     for (const QString& name : bad) {
         EXPECT_FALSE(IsQuotableName(name)) << qPrintable(name);
-        ScriptedDevice classic;
+        ScriptedDevice classic(BUS_NET, FAMILY_CLASSIC);
         classic.Options = "MC0";
         CScopeDisk card(DISK_CARD, &classic);
         ScriptedDevice kivo(BUS_NET, FAMILY_KIVO);
