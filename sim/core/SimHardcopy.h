@@ -22,14 +22,14 @@ struct SimScreenSpec {
     bool whiteBackground = false; // the printed background ("HCSU BCKG,WHITE")
 };
 
-// "640x480" or "320x240x1": width, height and optionally the depth (1 or 8). False, spec unchanged, for
+// "640x480" or "320x240x1": width, height and optionally the depth (1 or 8). False, screen unchanged, for
 // anything else or for sizes outside 1 to 4096.
-bool ParseSimScreenSpec(const QString& text, SimScreenSpec* spec);
+bool ParseSimScreenSpec(const QString& text, SimScreenSpec* screen);
 
 // The screen as an uncompressed BMP file (a 256-entry colour table at 8 bits, 2 entries at 1 bit).
-QByteArray DrawSimScreen(const SimScreenSpec& spec);
+QByteArray DrawSimScreen(const SimScreenSpec& screen);
 // The palette indices of the 8-bit screen, top row first (width x height bytes).
-QByteArray SimScreenPixels(const SimScreenSpec& spec);
+QByteArray SimScreenPixels(const SimScreenSpec& screen);
 // One row of 8-bit pixels as the instruments encode it: runs of up to 255 equal pixels, literals of 3 to
 // 255 pixels (padded to an even length), a single pixel as a run of one; then the end-of-line escape
 // 0,0 when endOfLine is set. No deltas, and nothing that crosses the row's end.

@@ -32,10 +32,10 @@ QByteArray PrintedImage(SimHardcopy& hc) {
         return QByteArray();
     if (!hc.replaceImage.isEmpty())
         return hc.replaceImage;
-    SimScreenSpec spec = hc.screen;
-    spec.whiteBackground = hc.Field("BCKG").toUpper() == "WHITE";
-    QByteArray bmp = DrawSimScreen(spec);
-    if (hc.Field("DEV").toUpper() == "BMPCOMP" && spec.bits == 8)
+    SimScreenSpec screen = hc.screen;
+    screen.whiteBackground = hc.Field("BCKG").toUpper() == "WHITE";
+    QByteArray bmp = DrawSimScreen(screen);
+    if (hc.Field("DEV").toUpper() == "BMPCOMP" && screen.bits == 8)
         bmp = EncodeSimRle8(bmp, hc.endOfLine, hc.endOfBitmap);
     if (hc.padTo > bmp.size()) {
         bmp.append(QByteArray(hc.padTo - bmp.size(), '\0'));

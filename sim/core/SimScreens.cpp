@@ -110,7 +110,7 @@ public:
 
 } // namespace
 
-bool ParseSimScreenSpec(const QString& text, SimScreenSpec* spec) {
+bool ParseSimScreenSpec(const QString& text, SimScreenSpec* screen) {
     const QStringList parts = text.split(QLatin1Char('x'));
     if (parts.size() != 2 && parts.size() != 3)
         return false;
@@ -121,14 +121,14 @@ bool ParseSimScreenSpec(const QString& text, SimScreenSpec* spec) {
     if (!okWidth || !okHeight || !okBits || width < 1 || height < 1 || width > 4096 || height > 4096 ||
         (bits != 1 && bits != 8))
         return false;
-    spec->width = width;
-    spec->height = height;
-    spec->bits = bits;
+    screen->width = width;
+    screen->height = height;
+    screen->bits = bits;
     return true;
 }
 
-QByteArray SimScreenPixels(const SimScreenSpec& spec) {
-    const int w = std::max(1, spec.width), h = std::max(1, spec.height);
+QByteArray SimScreenPixels(const SimScreenSpec& screen) {
+    const int w = std::max(1, screen.width), h = std::max(1, screen.height);
     Canvas c(w, h);
     const int keys = w * 81 / 100; // the soft-key column starts at 81 % of the width
     // Grid: 10 x 8 divisions, dotted.
@@ -175,11 +175,11 @@ QByteArray SimScreenPixels(const SimScreenSpec& spec) {
     return c.pixels;
 }
 
-QByteArray DrawSimScreen(const SimScreenSpec& spec) {
-    const int w = std::max(1, spec.width), h = std::max(1, spec.height);
-    const int bits = spec.bits == 1 ? 1 : 8;
-    const QByteArray pixels = SimScreenPixels(spec);
-    QByteArray bmp = Header(w, h, bits, spec.whiteBackground);
+QByteArray DrawSimScreen(const SimScreenSpec& screen) {
+    const int w = std::max(1, screen.width), h = std::max(1, screen.height);
+    const int bits = screen.bits == 1 ? 1 : 8;
+    const QByteArray pixels = SimScreenPixels(screen);
+    QByteArray bmp = Header(w, h, bits, screen.whiteBackground);
     const int stride = int(Bmp::RowStride(w, bits));
     QByteArray rows(stride * h, '\0');
     for (int y = 0; y < h; ++y) {

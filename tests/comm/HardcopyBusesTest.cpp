@@ -25,7 +25,7 @@ namespace {
 // Runs the compression probe and the hard copy on device; the print command the instrument received
 // must be printCommand.
 void FetchAndCheck(CDevice& device, const std::function<QStringList()>& commands, const QString& printCommand,
-                   const SimScreenSpec& spec) {
+                   const SimScreenSpec& screen) {
     device.ModelFamily = FAMILY_CLASSIC;
     device.Model = QStringLiteral("DX424");
     const float before = device.GetTimeout();
@@ -35,7 +35,7 @@ void FetchAndCheck(CDevice& device, const std::function<QStringList()>& commands
     ASSERT_EQ(scope.GetHardcopy(image, "HCSU DEV,BMPCOMP", 1), TRUE);
     EXPECT_EQ(device.GetTimeout(), before);
     ASSERT_EQ(DecodeCompressedBMP(image), TRUE);
-    EXPECT_EQ(WrongScreenPixels(image, spec), 0);
+    EXPECT_EQ(WrongScreenPixels(image, screen), 0);
     EXPECT_TRUE(commands().contains(printCommand)) << qPrintable(commands().join(" | "));
 }
 

@@ -7,21 +7,21 @@
 
 #include <QByteArray>
 
-// The number of pixels of the 8-bit image that differ from the drawn screen of spec (whose set pixels a
+// The number of pixels of the 8-bit image that differ from the screen the simulator drew (whose set pixels a
 // 1-bit screen shows as colour 240); -1 when image is no 8-bit image of that size.
-inline int WrongScreenPixels(const QByteArray& image, const SimScreenSpec& spec) {
+inline int WrongScreenPixels(const QByteArray& image, const SimScreenSpec& screen) {
     ScreenImageLayout layout;
     if (!CheckScreenImage(image, &layout).isEmpty() || layout.bitCount != 8 || layout.compression != 0 ||
-        layout.width != spec.width || layout.height != spec.height)
+        layout.width != screen.width || layout.height != screen.height)
         return -1;
-    const QByteArray drawn = SimScreenPixels(SimScreenSpec{spec.width, spec.height, 8, false});
+    const QByteArray drawn = SimScreenPixels(SimScreenSpec{screen.width, screen.height, 8, false});
     int wrong = 0;
-    for (int y = 0; y < spec.height; ++y)
-        for (int x = 0; x < spec.width; ++x) {
+    for (int y = 0; y < screen.height; ++y)
+        for (int x = 0; x < screen.width; ++x) {
             const uint8_t got =
-                uint8_t(image[layout.pixelOffset + (spec.height - 1 - y) * layout.stride + x]);
-            const uint8_t want = uint8_t(drawn[y * spec.width + x]);
-            wrong += spec.bits == 1 ? got != (want ? kWidenedSetIndex : 0) : got != want;
+                uint8_t(image[layout.pixelOffset + (screen.height - 1 - y) * layout.stride + x]);
+            const uint8_t want = uint8_t(drawn[y * screen.width + x]);
+            wrong += screen.bits == 1 ? got != (want ? kWidenedSetIndex : 0) : got != want;
         }
     return wrong;
 }

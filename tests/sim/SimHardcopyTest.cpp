@@ -184,14 +184,14 @@ TEST(SimHardcopy, ScreenOption) {
         {"", false, 0, 0, 0},
     };
     for (const auto& c : cases) {
-        SimScreenSpec spec{7, 7, 8, false};
-        EXPECT_EQ(ParseSimScreenSpec(QString::fromLatin1(c.text), &spec), c.ok) << c.text;
+        SimScreenSpec screen{7, 7, 8, false};
+        EXPECT_EQ(ParseSimScreenSpec(QString::fromLatin1(c.text), &screen), c.ok) << c.text;
         if (c.ok) {
-            EXPECT_EQ(spec.width, c.width) << c.text;
-            EXPECT_EQ(spec.height, c.height) << c.text;
-            EXPECT_EQ(spec.bits, c.bits) << c.text;
+            EXPECT_EQ(screen.width, c.width) << c.text;
+            EXPECT_EQ(screen.height, c.height) << c.text;
+            EXPECT_EQ(screen.bits, c.bits) << c.text;
         } else {
-            EXPECT_EQ(spec.width, 7) << c.text << ": unchanged";
+            EXPECT_EQ(screen.width, 7) << c.text << ": unchanged";
         }
     }
     QProcess qvsim;
