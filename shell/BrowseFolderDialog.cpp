@@ -2,7 +2,8 @@
 #include "shell/BrowseFolderDialog.h"
 
 namespace {
-// The title and the paths lived in buffers of 260 characters, the terminating zero included.
+// The title lived in a buffer of 260 characters, the terminating zero included. The chosen path is kept
+// whole: a path cut to such a length would name another folder.
 constexpr int kTextLimit = 259;
 } // namespace
 
@@ -19,7 +20,7 @@ int CBrowseFolderDialog::DoModal() {
     QString chosen;
     if (!FolderChooser::Instance().Choose(request, chosen) || chosen.isEmpty())
         return IDCANCEL;
-    m_strSelectedPath = chosen.left(kTextLimit);
+    m_strSelectedPath = chosen;
     return IDOK;
 }
 
@@ -31,7 +32,7 @@ void CBrowseFolderDialog::OnInitialized(FolderBrowser& browser) {
 void CBrowseFolderDialog::OnSelChanged(FolderBrowser& browser, const QString& path) {
     if (path.isEmpty())
         return;
-    m_strSelectedPath = path.left(kTextLimit);
+    m_strSelectedPath = path;
     browser.SetStatusText(ShortenPath(m_strSelectedPath));
 }
 

@@ -23,7 +23,9 @@
 
 namespace {
 // The progress service's window and the total last given to it, one each for the whole program.
-std::unique_ptr<CProgressDialog> g_pProgressDialog;
+// Shared so that an update keeps its window alive while it pumps events, even if something handled in
+// that pump starts or ends the progress service.
+std::shared_ptr<CProgressDialog> g_pProgressDialog;
 int g_nProgressTotal = 0;
 
 const QString kAutomationClassId = QStringLiteral("{0ADA6722-0972-11D0-A3CA-0000F840FC5E}");
@@ -293,7 +295,7 @@ ProgressCallback CQuorvexApp::StartProgress(const QString& caption, const QStrin
     // A second start before the end: the first window goes first, so that its owner gets its input back.
     EndProgress();
     QWidget* owner = m_pMainWnd ? m_pMainWnd->Widget() : nullptr;
-    g_pProgressDialog = std::make_unique<CProgressDialog>(owner, caption, 0, 100, 1, hideCancel, TRUE);
+    g_pProgressDialog = std::make_shared<CProgressDialog>(owner, caption, 0, 100, 1, hideCancel, TRUE);
     g_pProgressDialog->SetText(text);
     g_nProgressTotal = total;
     return &CQuorvexApp::UpdateProgress;
@@ -311,14 +313,15 @@ void CQuorvexApp::EndProgress() {
 int CQuorvexApp::UpdateProgress(int done, int total) {
     if (total > 0)
         g_nProgressTotal = total;
-    if (!g_pProgressDialog)
+    const std::shared_ptr<CProgressDialog> window = g_pProgressDialog;
+    if (!window)
         return 0;
     if (g_nProgressTotal > 0) {
         // In 64 bits: done x 100 overflows an int from about 21 MB on.
         const qint64 percent = qint64(done) * 100 / g_nProgressTotal;
-        g_pProgressDialog->SetPos(static_cast<int>(qBound<qint64>(qint64(0), percent, qint64(100))));
+        window->SetPos(static_cast<int>(qBound<qint64>(qint64(0), percent, qint64(100))));
     }
-    return g_pProgressDialog ? g_pProgressDialog->CheckCancelled() : 0;
+    return window->CheckCancelled();
 }
 
 QString CQuorvexApp::GetAppDirectory() {

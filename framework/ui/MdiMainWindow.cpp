@@ -193,7 +193,10 @@ BOOL MdiMainWindow::OnClose() {
 }
 
 void MdiMainWindow::closeEvent(QCloseEvent* event) {
-    if (!OnClose()) {
+    // While a long operation runs, its progress window disables this one; the window manager's close
+    // button still reaches a disabled window, and closing now would free the documents and views the
+    // operation is working in.
+    if (!isEnabled() || !OnClose()) {
         event->ignore();
         return;
     }

@@ -21,6 +21,8 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
+
+#include <climits>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -159,12 +161,22 @@ WindowPlacement CMainFrame::GetWindowPlacement() const {
 }
 
 void CMainFrame::SetWindowPlacement(const WindowPlacement& placement) {
-    const QRect wanted(placement.left, placement.top, placement.right - placement.left,
-                       placement.bottom - placement.top);
-    const QRect r = KeptOnScreen(wanted);
-    move(r.topLeft());
-    resize(qMax(1, r.width()), qMax(1, r.height()));
-    RememberNormalGeometry();
+    // The stored text may be damaged or edited by hand: an empty or inverted rectangle leaves the window
+    // where it was created, and one more than twice as large as all screens together is cut to that (a
+    // window of 40000 x 40000 pixels would take gigabytes).
+    const qint64 width = qint64(placement.right) - placement.left;
+    const qint64 height = qint64(placement.bottom) - placement.top;
+    if (width > 0 && height > 0) {
+        QSize limit(int(qMin<qint64>(width, INT_MAX)), int(qMin<qint64>(height, INT_MAX)));
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            limit = screen->availableVirtualGeometry().size() * 2;
+        const QRect wanted(placement.left, placement.top, int(qMin<qint64>(width, limit.width())),
+                           int(qMin<qint64>(height, limit.height())));
+        const QRect r = KeptOnScreen(wanted);
+        move(r.topLeft());
+        resize(qMax(1, r.width()), qMax(1, r.height()));
+        RememberNormalGeometry();
+    }
     ShowWindow(ShowCommandToApply(placement));
 }
 

@@ -208,6 +208,18 @@ TEST_F(MdiWindowsTest, PanesByIdAndExit) {
     EXPECT_EQ(own->GetDocumentCount(), 0);
 }
 
+TEST_F(MdiWindowsTest, ADisabledMainWindowRefusesToClose) {
+    // A progress window has disabled it; the window manager's close button still sends the event.
+    own->OpenDocumentFile(QString());
+    main->setEnabled(false);
+    EXPECT_FALSE(main->close());
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_EQ(own->GetDocumentCount(), 1);
+    main->setEnabled(true);
+    EXPECT_TRUE(main->close());
+    EXPECT_EQ(own->GetDocumentCount(), 0);
+}
+
 TEST_F(MdiWindowsTest, WindowCommandsArrangeTheFrames) {
     Document* a = own->OpenDocumentFile(QString());
     Document* b = own->OpenDocumentFile(QString());

@@ -107,6 +107,15 @@ TEST(BrowseFolderDialog, StatusLineFollowsTheSelection) {
     EXPECT_EQ(chooser.statusTexts, QStringList({initial, "/home/user/instruments/exports/2024...", "/tmp"}));
 }
 
+TEST(BrowseFolderDialog, ALongPathIsReturnedWhole) {
+    const QString deep = "/data/" + QString(300, 'd');
+    CBrowseFolderDialog dialog("/data");
+    ScriptedFolderChooser chooser;
+    chooser.Select(deep);
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(dialog.GetFolderPath(), deep);
+}
+
 TEST(BrowseFolderDialog, CancelKeepsTheLastFolderSeen) {
     CBrowseFolderDialog dialog("/data");
     ScriptedFolderChooser chooser;

@@ -36,6 +36,8 @@
 #include <QTest>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <QGuiApplication>
+#include <QScreen>
 #include <gtest/gtest.h>
 
 #include <set>
@@ -284,6 +286,29 @@ TEST_F(MainFrameTest, TheStoredPlacementIsAppliedAtCreation) {
             EXPECT_FALSE(one.isMaximized() || one.isMinimized()) << row;
             EXPECT_EQ(QRect(one.pos(), one.size()), c.geometry) << row;
         }
+    }
+}
+
+TEST_F(MainFrameTest, ADamagedStoredPlacementNeverMakesAnUnusableWindow) {
+    const QSize limit = QGuiApplication::primaryScreen()->availableVirtualGeometry().size() * 2;
+    const char* const cases[] = {
+        "0,1,-1,-1,-1,-1,840,630,40,30",                // right and bottom before left and top
+        "0,1,-1,-1,-1,-1,40,30,40,630",                 // no width
+        "0,1,-1,-1,-1,-1,-2147483648,0,2147483647,774", // wider than any int
+        "0,1,-1,-1,-1,-1,0,0,40000,40000",              // far larger than every screen together
+    };
+    for (const char* stored : cases) {
+        TestProfile own;
+        Profile::WriteInt("General", "WhatsNew", 200);
+        Profile::WriteString("Settings", "WindowPos", stored);
+        CMainFrame one;
+        app.SetMainWnd(&one);
+        ASSERT_TRUE(one.LoadFrame(IDR_MAINFRAME));
+        EXPECT_TRUE(one.isVisible()) << stored;
+        EXPECT_GT(one.width(), 1) << stored;
+        EXPECT_GT(one.height(), 1) << stored;
+        EXPECT_LE(one.width(), limit.width()) << stored;
+        EXPECT_LE(one.height(), limit.height()) << stored;
     }
 }
 

@@ -17,6 +17,7 @@
 #include "QtTestSupport.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -392,6 +393,21 @@ TEST_F(AppTest, ProgressServicePercentagesAndCancel) {
     EXPECT_EQ(host.open, 0);
     EXPECT_TRUE(host.ownerEnabled);
     EXPECT_EQ(CQuorvexApp::UpdateProgress(5, 10), 0); // no window: nothing to move, nothing cancelled
+}
+
+TEST_F(AppTest, AProgressRestartedWhileItsWindowPumpsEventsKeepsTheOldWindowUntilTheUpdateEnds) {
+    FakeHost host;
+    ASSERT_TRUE(Start());
+    main->widget = reinterpret_cast<QWidget*>(static_cast<quintptr>(0x1000));
+    app.StartProgress("First", "", 100, FALSE);
+    // A click handled inside the update's event pump starts another transfer.
+    QTimer::singleShot(0, [&] { app.StartProgress("Second", "", 10, FALSE); });
+    EXPECT_EQ(CQuorvexApp::UpdateProgress(50, 100), 0);
+    EXPECT_EQ(host.open, 1);
+    EXPECT_EQ(host.caption, "Second");
+    app.EndProgress();
+    EXPECT_EQ(host.open, 0);
+    EXPECT_TRUE(host.ownerEnabled);
 }
 
 TEST_F(AppTest, FirstRunWelcome) {
