@@ -1,8 +1,10 @@
 // Refreshes per second of the display image: a 640 x 480 RLE8 screen fetched from the simulated
-// instrument over ROLP (the whole hard-copy exchange with its saves and restores) and decoded into the
-// image the display shows. The decoding alone is timed as well, to show where the time goes.
+// instrument over ROLP (the whole hard-copy exchange with its saves and restores) and made into the
+// image the display shows and paints, on a white background (the recolouring runs). The decoding alone
+// is timed as well, to show where the time goes, and the image-header checks of one refresh are counted.
 #include "comm/NetworkDevice.h"
 #include "comm/ScopeDevice.h"
+#include "display/DibImage.h"
 #include "display/ScreenImage.h"
 #include "sim/core/RolpServer.h"
 
@@ -13,9 +15,21 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr double kSeconds = 3.0;
+constexpr int kInvertImage = 1;
 
 double Elapsed(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// What the display does with a received screen: decode, the working image, the widening, and the image
+// loaded for the paint.
+void DisplayScreen(const QByteArray& reply, QByteArray& working) {
+    QByteArray raw = reply;
+    DecodeCompressedBMP(raw);
+    CreateWorkingImage(raw, working, kInvertImage, 0, FAMILY_CLASSIC);
+    ConvertTo8bpp(working);
+    CDibImage paint;
+    paint.Load(working);
 }
 
 } // namespace
@@ -44,9 +58,7 @@ int main() {
             return 1;
         }
         compressedBytes = raw.size();
-        DecodeCompressedBMP(raw);
-        CreateWorkingImage(raw, working, 0, 0, FAMILY_CLASSIC);
-        ConvertTo8bpp(working);
+        DisplayScreen(raw, working);
         ++refreshes;
     }
     const double fetchSeconds = Elapsed(start);
@@ -58,13 +70,14 @@ int main() {
     int decodes = 0;
     const auto decodeStart = Clock::now();
     while (Elapsed(decodeStart) < 1.0) {
-        QByteArray image = compressed;
-        DecodeCompressedBMP(image);
-        CreateWorkingImage(image, working, 0, 0, FAMILY_CLASSIC);
-        ConvertTo8bpp(working);
+        DisplayScreen(compressed, working);
         ++decodes;
     }
     const double decodeSeconds = Elapsed(decodeStart);
+
+    const int64_t checksBefore = Bmp::ChecksMade();
+    DisplayScreen(compressed, working);
+    const int64_t checks = Bmp::ChecksMade() - checksBefore;
 
     std::printf("640 x 480 RLE8 screen, %lld bytes compressed, %lld decoded\n",
                 static_cast<long long>(compressedBytes), static_cast<long long>(working.size()));
@@ -72,6 +85,7 @@ int main() {
                 refreshes / fetchSeconds, 1000.0 * fetchSeconds / refreshes);
     std::printf("decode alone:               %.0f per second (%.3f ms each)\n", decodes / decodeSeconds,
                 1000.0 * decodeSeconds / decodes);
+    std::printf("image-header checks in one refresh: %lld\n", static_cast<long long>(checks));
     sim.Stop();
     return 0;
 }

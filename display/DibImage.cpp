@@ -62,6 +62,7 @@ CDibImage::~CDibImage() {
 }
 
 QString CDibImage::CheckPackedDib(const QByteArray& block) {
+    Bmp::CountCheck();
     if (block.size() < 4)
         return QStringLiteral("it holds no header");
     const uint32_t headerSize = Bmp::ReadU32(block, 0);

@@ -5,6 +5,7 @@
 #include "resources/Strings.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace {
@@ -43,6 +44,18 @@ bool CheckOrReport(const QByteArray& source, ScreenImageLayout* layout) {
 } // namespace
 
 namespace Bmp {
+namespace {
+std::atomic<int64_t> checksMade{0};
+}
+
+int64_t ChecksMade() {
+    return checksMade.load(std::memory_order_relaxed);
+}
+
+void CountCheck() {
+    checksMade.fetch_add(1, std::memory_order_relaxed);
+}
+
 uint16_t ReadU16(const QByteArray& bytes, int offset) {
     const uchar* p = Data(bytes) + offset;
     return static_cast<uint16_t>(p[0] | p[1] << 8);
@@ -68,6 +81,7 @@ void WriteU32(QByteArray& bytes, int offset, uint32_t value) {
 } // namespace Bmp
 
 QString CheckScreenImage(const QByteArray& bmp, ScreenImageLayout* layout) {
+    Bmp::CountCheck();
     if (bmp.size() < Bmp::kColorTable)
         return QStringLiteral("it holds only %1 bytes, fewer than its headers need").arg(bmp.size());
     const uint32_t infoSize = Bmp::ReadU32(bmp, Bmp::kInfoSize);

@@ -59,6 +59,11 @@ uint16_t ReadU16(const QByteArray& bytes, int offset);
 uint32_t ReadU32(const QByteArray& bytes, int offset);
 void WriteU16(QByteArray& bytes, int offset, uint16_t value);
 void WriteU32(QByteArray& bytes, int offset, uint32_t value);
+
+// How many image headers have been checked since the program started, by the screen-image check and by
+// CDibImage's together: the refresh benchmark prints it per refresh.
+int64_t ChecksMade();
+void CountCheck();
 } // namespace Bmp
 
 // Where the parts of a checked screen image lie.
