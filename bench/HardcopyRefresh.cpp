@@ -5,7 +5,7 @@
 #include "comm/NetworkDevice.h"
 #include "comm/ScopeDevice.h"
 #include "display/DibImage.h"
-#include "display/ScreenImage.h"
+#include "display/DisplayImageSteps.h"
 #include "sim/core/RolpServer.h"
 
 #include <chrono>
@@ -23,9 +23,9 @@ double Elapsed(Clock::time_point start) {
 
 // What the display does with a received screen: decode, the working image, the widening, and the image
 // loaded for the paint.
-void DisplayScreen(const QByteArray& reply, QByteArray& working) {
-    QByteArray raw = reply;
-    DecodeCompressedBMP(raw);
+void DisplayScreen(const QByteArray& reply, ScreenImage& working) {
+    ScreenImage raw;
+    DecodeCompressedBMP(reply, raw);
     CreateWorkingImage(raw, working, kInvertImage, 0, FAMILY_CLASSIC);
     ConvertTo8bpp(working);
     CDibImage paint;
@@ -47,7 +47,8 @@ int main() {
     // Keep the transcript from growing through the run.
     sim.Transcript().KeepInMemory(false);
 
-    QByteArray raw, working;
+    QByteArray raw;
+    ScreenImage working;
     int refreshes = 0;
     qsizetype compressedBytes = 0;
     const auto start = Clock::now();
@@ -80,7 +81,7 @@ int main() {
     const int64_t checks = Bmp::ChecksMade() - checksBefore;
 
     std::printf("640 x 480 RLE8 screen, %lld bytes compressed, %lld decoded\n",
-                static_cast<long long>(compressedBytes), static_cast<long long>(working.size()));
+                static_cast<long long>(compressedBytes), static_cast<long long>(working.Bytes().size()));
     std::printf("fetch and decode over ROLP: %.1f refreshes per second (%.2f ms each)\n",
                 refreshes / fetchSeconds, 1000.0 * fetchSeconds / refreshes);
     std::printf("decode alone:               %.0f per second (%.3f ms each)\n", decodes / decodeSeconds,

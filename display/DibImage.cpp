@@ -1,9 +1,6 @@
 // CDibImage: the packed image, its header fields and its palette (the painting is in display/ui/).
 #include "display/DibImage.h"
 
-#include "display/ScreenImage.h"
-#include "framework/Clipboard.h"
-
 #include <algorithm>
 #include <cstdint>
 
@@ -106,9 +103,23 @@ BOOL CDibImage::Load(const QByteArray& bmp) {
     const QByteArray block = bmp.mid(Bmp::kFileHeaderSize);
     if (!CheckPackedDib(block).isEmpty())
         return FALSE;
+    Adopt(block);
+    return TRUE;
+}
+
+BOOL CDibImage::Load(const ScreenImage& image) {
+    const ScreenImageLayout& l = image.Layout();
+    if (IsValid() || image.IsEmpty() || image.IsCompressed() ||
+        (l.bitCount <= 8 && l.colorsUsed > l.colorCount))
+        return FALSE;
+    Adopt(image.Bytes().mid(Bmp::kFileHeaderSize));
+    return TRUE;
+}
+
+void CDibImage::Adopt(const QByteArray& block) {
     m_Block = block;
     if (BitCount() > 8)
-        return TRUE;
+        return;
     m_PaletteBuffer.palVersion = 0x300;
     m_PaletteBuffer.palNumEntries = static_cast<uint16_t>(NumColors());
     const int entrySize = TableEntrySize(m_Block);
@@ -121,7 +132,6 @@ BOOL CDibImage::Load(const QByteArray& bmp) {
         e.peFlags = PC_NOCOLLAPSE;
     }
     m_pPalette = std::make_unique<CDibPalette>(m_PaletteBuffer);
-    return TRUE;
 }
 
 void CDibImage::Free() {
@@ -169,20 +179,4 @@ QByteArray CDibImage::ToBmpFile() const {
     Bmp::WriteU32(file, Bmp::kPixelOffset, static_cast<uint32_t>(Bmp::kFileHeaderSize + BitsOffset(m_Block)));
     file += m_Block;
     return file;
-}
-
-BOOL CopyBmpToClipboard(const QByteArray& bmp) {
-    if (bmp.isEmpty())
-        return FALSE;
-    const QString problem = bmp.size() <= Bmp::kFileHeaderSize
-                                ? QStringLiteral("it holds only %1 bytes").arg(bmp.size())
-                                : CDibImage::CheckPackedDib(bmp.mid(Bmp::kFileHeaderSize));
-    if (!problem.isEmpty()) {
-        ReportBadScreenImage(problem);
-        return FALSE;
-    }
-    CDibImage dib;
-    if (!dib.Load(bmp))
-        return FALSE;
-    return Clipboard::Instance().SetImage(dib.ToBmpFile()) ? TRUE : FALSE;
 }

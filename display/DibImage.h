@@ -14,6 +14,7 @@
 // everything else here needs Qt Core only.
 #pragma once
 
+#include "display/ScreenImage.h"
 #include "framework/Types.h"
 
 #include <QByteArray>
@@ -70,6 +71,9 @@ public:
     // already holds an image, when bmp has fewer than 15 bytes, or when the packed image fails the check
     // below. The file header's contents are not looked at.
     BOOL Load(const QByteArray& bmp);
+    // The same for a checked screen image, whose check stands: only what this class refuses beyond it
+    // is looked at (a compressed image, more colours used than the bit count allows).
+    BOOL Load(const ScreenImage& image);
     BOOL IsValid() const { return !m_Block.isEmpty(); }
     void Free();
 
@@ -107,6 +111,9 @@ public:
     static QString CheckPackedDib(const QByteArray& block);
 
 private:
+    // Takes the checked packed image block and makes its palette.
+    void Adopt(const QByteArray& block);
+
     // The palette buffer, its pointer, the palette made from it, and the packed image.
     DibLogPalette m_PaletteBuffer;
     DibLogPalette* m_pPaletteBuffer;
@@ -116,8 +123,3 @@ private:
     CDibImage(const CDibImage&) = delete;
     CDibImage& operator=(const CDibImage&) = delete;
 };
-
-// Puts the BMP file bmp on the clipboard as an image (the packed image behind its file header, given a
-// file header that describes it), after the check Load makes. A bad image is refused with a message and
-// the clipboard keeps what it held; an empty one is nothing to copy. TRUE when the clipboard took it.
-BOOL CopyBmpToClipboard(const QByteArray& bmp);

@@ -1,7 +1,6 @@
-// The screen-image steps of the display document: check, RLE8 decoding, recolouring, widening, crop.
+// ScreenImage: the check, the RLE8 decoder, the recolourings, the widening and the crop.
 #include "display/ScreenImage.h"
 
-#include "framework/Prompter.h"
 #include "resources/Strings.h"
 
 #include <algorithm>
@@ -21,10 +20,6 @@ const uchar* Data(const QByteArray& bytes) {
     return reinterpret_cast<const uchar*>(bytes.constData());
 }
 
-void ShowMessage(int id) {
-    QvMessageBox(LoadResString(id), MB_OK | MB_ICONEXCLAMATION);
-}
-
 // Rewrites the fields that describe where the pixels are and how many bytes the file holds.
 void DescribeUncompressed(QByteArray& bmp, int pixelOffset, int64_t pixelBytes) {
     Bmp::WriteU32(bmp, Bmp::kFileSize, static_cast<uint32_t>(bmp.size()));
@@ -33,13 +28,64 @@ void DescribeUncompressed(QByteArray& bmp, int pixelOffset, int64_t pixelBytes) 
     Bmp::WriteU32(bmp, Bmp::kImageSize, static_cast<uint32_t>(pixelBytes));
 }
 
-// Checks source and reports a bad one; true when the caller may go on.
-bool CheckOrReport(const QByteArray& source, ScreenImageLayout* layout) {
-    const QString problem = CheckScreenImage(source, layout);
-    if (problem.isEmpty())
-        return true;
-    ReportBadScreenImage(problem);
-    return false;
+// What is wrong with bmp in words for the user, with its layout in layout when nothing is.
+QString CheckLayout(const QByteArray& bmp, ScreenImageLayout& layout) {
+    Bmp::CountCheck();
+    if (bmp.size() < Bmp::kColorTable)
+        return QStringLiteral("it holds only %1 bytes, fewer than its headers need").arg(bmp.size());
+    const uint32_t infoSize = Bmp::ReadU32(bmp, Bmp::kInfoSize);
+    if (infoSize != Bmp::kInfoHeaderSize)
+        return QStringLiteral("its header of %1 bytes is not the 40-byte kind").arg(infoSize);
+    const int bitCount = Bmp::ReadU16(bmp, Bmp::kBitCount);
+    if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 24)
+        return QStringLiteral("it has %1 bits per pixel").arg(bitCount);
+    const uint32_t compression = Bmp::ReadU32(bmp, Bmp::kCompression);
+    if (compression != Bmp::kCompressionNone && !(compression == Bmp::kCompressionRle8 && bitCount == 8))
+        return QStringLiteral("its compression %1 is not supported at %2 bits per pixel")
+            .arg(compression)
+            .arg(bitCount);
+    const int32_t width = static_cast<int32_t>(Bmp::ReadU32(bmp, Bmp::kWidth));
+    const int32_t height = static_cast<int32_t>(Bmp::ReadU32(bmp, Bmp::kHeight));
+    if (width < 1 || height < 1 || width > Bmp::kMaxDimension || height > Bmp::kMaxDimension)
+        return QStringLiteral("its size of %1 x %2 pixels is out of range").arg(width).arg(height);
+    const int64_t stride = Bmp::RowStride(width, bitCount);
+    const int64_t pixelBytes = stride * height;
+    if (pixelBytes > Bmp::kMaxPixelBytes)
+        return QStringLiteral("its size of %1 x %2 pixels is too large").arg(width).arg(height);
+    const int colorCount = bitCount <= 8 ? 1 << bitCount : 0;
+    const int pixelOffset = Bmp::kColorTable + 4 * colorCount;
+    if (bmp.size() < pixelOffset)
+        return QStringLiteral("its colour table is cut short");
+    if (compression == Bmp::kCompressionNone && bmp.size() - pixelOffset < pixelBytes)
+        return QStringLiteral("its pixel data is cut short (%1 of %2 bytes)")
+            .arg(bmp.size() - pixelOffset)
+            .arg(pixelBytes);
+    layout.width = width;
+    layout.height = height;
+    layout.bitCount = bitCount;
+    layout.compression = compression;
+    layout.colorCount = colorCount;
+    layout.colorsUsed = Bmp::ReadU32(bmp, Bmp::kColorsUsed);
+    layout.pixelOffset = pixelOffset;
+    layout.stride = static_cast<int>(stride);
+    layout.pixelBytes = pixelBytes;
+    return QString();
+}
+
+// The layout of an uncompressed image of these sizes, as the steps here write it.
+ScreenImageLayout UncompressedLayout(int width, int height, int bitCount, int colorCount,
+                                     int64_t colorsUsed) {
+    ScreenImageLayout l;
+    l.width = width;
+    l.height = height;
+    l.bitCount = bitCount;
+    l.compression = Bmp::kCompressionNone;
+    l.colorCount = colorCount;
+    l.colorsUsed = colorsUsed;
+    l.pixelOffset = Bmp::kColorTable + 4 * colorCount;
+    l.stride = static_cast<int>(Bmp::RowStride(width, bitCount));
+    l.pixelBytes = int64_t(l.stride) * height;
+    return l;
 }
 } // namespace
 
@@ -80,76 +126,40 @@ void WriteU32(QByteArray& bytes, int offset, uint32_t value) {
 }
 } // namespace Bmp
 
-QString CheckScreenImage(const QByteArray& bmp, ScreenImageLayout* layout) {
-    Bmp::CountCheck();
-    if (bmp.size() < Bmp::kColorTable)
-        return QStringLiteral("it holds only %1 bytes, fewer than its headers need").arg(bmp.size());
-    const uint32_t infoSize = Bmp::ReadU32(bmp, Bmp::kInfoSize);
-    if (infoSize != Bmp::kInfoHeaderSize)
-        return QStringLiteral("its header of %1 bytes is not the 40-byte kind").arg(infoSize);
-    const int bitCount = Bmp::ReadU16(bmp, Bmp::kBitCount);
-    if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 24)
-        return QStringLiteral("it has %1 bits per pixel").arg(bitCount);
-    const uint32_t compression = Bmp::ReadU32(bmp, Bmp::kCompression);
-    if (compression != Bmp::kCompressionNone && !(compression == Bmp::kCompressionRle8 && bitCount == 8))
-        return QStringLiteral("its compression %1 is not supported at %2 bits per pixel")
-            .arg(compression)
-            .arg(bitCount);
-    const int32_t width = static_cast<int32_t>(Bmp::ReadU32(bmp, Bmp::kWidth));
-    const int32_t height = static_cast<int32_t>(Bmp::ReadU32(bmp, Bmp::kHeight));
-    if (width < 1 || height < 1 || width > Bmp::kMaxDimension || height > Bmp::kMaxDimension)
-        return QStringLiteral("its size of %1 x %2 pixels is out of range").arg(width).arg(height);
-    const int64_t stride = Bmp::RowStride(width, bitCount);
-    const int64_t pixelBytes = stride * height;
-    if (pixelBytes > Bmp::kMaxPixelBytes)
-        return QStringLiteral("its size of %1 x %2 pixels is too large").arg(width).arg(height);
-    const int colorCount = bitCount <= 8 ? 1 << bitCount : 0;
-    const int pixelOffset = Bmp::kColorTable + 4 * colorCount;
-    if (bmp.size() < pixelOffset)
-        return QStringLiteral("its colour table is cut short");
-    if (compression == Bmp::kCompressionNone && bmp.size() - pixelOffset < pixelBytes)
-        return QStringLiteral("its pixel data is cut short (%1 of %2 bytes)")
-            .arg(bmp.size() - pixelOffset)
-            .arg(pixelBytes);
-    if (layout) {
-        layout->width = width;
-        layout->height = height;
-        layout->bitCount = bitCount;
-        layout->compression = compression;
-        layout->colorCount = colorCount;
-        layout->pixelOffset = pixelOffset;
-        layout->stride = static_cast<int>(stride);
-        layout->pixelBytes = pixelBytes;
-    }
-    return QString();
+QString ScreenImageRefusal(const QString& reason) {
+    return LoadResString(kMessageBadImage).arg(reason);
 }
 
-void ReportBadScreenImage(const QString& problem) {
-    QvMessageBox(LoadResString(kMessageBadImage).arg(problem), MB_OK | MB_ICONEXCLAMATION);
+ScreenImageResult ScreenImage::FromBmp(const QByteArray& bmp) {
+    if (bmp.isEmpty())
+        return {};
+    ScreenImageLayout layout;
+    const QString problem = CheckLayout(bmp, layout);
+    if (!problem.isEmpty())
+        return {ScreenImage(), ScreenImageRefusal(problem)};
+    return {ScreenImage(bmp, layout), QString()};
 }
 
-BOOL DecodeCompressedBMP(QByteArray& raw) {
-    if (raw.isEmpty())
-        return FALSE;
-    ScreenImageLayout l;
-    if (!CheckOrReport(raw, &l)) {
-        raw.clear();
-        return FALSE;
-    }
-    if (l.compression != Bmp::kCompressionRle8)
-        return TRUE;
+const uchar* ScreenImage::Pixels() const {
+    return IsEmpty() ? nullptr : Data(m_Bytes) + m_Layout.pixelOffset;
+}
 
+ScreenImageResult ScreenImage::DecodedRle8() const {
+    if (m_Layout.compression != Bmp::kCompressionRle8)
+        return {*this, QString()};
+    const ScreenImageLayout& l = m_Layout;
     QByteArray out(l.pixelOffset + l.pixelBytes, '\0');
-    std::memcpy(out.data(), raw.constData(), l.pixelOffset);
+    std::memcpy(out.data(), m_Bytes.constData(), l.pixelOffset);
     uchar* pixels = Data(out) + l.pixelOffset;
-    const uchar* in = Data(raw);
-    const qsizetype end = raw.size();
+    const uchar* in = Data(m_Bytes);
+    const qsizetype end = m_Bytes.size();
     qsizetype pos = l.pixelOffset;
     int row = 0;
     int column = 0;
+    QString problem;
     for (;;) {
         if (end - pos < 2) {
-            ShowMessage(kMessageNoEndOfBitmap);
+            problem = LoadResString(kMessageNoEndOfBitmap);
             break;
         }
         const int first = in[pos];
@@ -176,41 +186,21 @@ BOOL DecodeCompressedBMP(QByteArray& raw) {
         }
     }
     DescribeUncompressed(out, l.pixelOffset, l.pixelBytes);
-    raw = out;
-    return TRUE;
+    ScreenImageLayout decoded = l;
+    decoded.compression = Bmp::kCompressionNone;
+    return {ScreenImage(std::move(out), decoded), problem};
 }
 
-void CreateWorkingImage(const QByteArray& raw, QByteArray& working, int invertImage, int blackAndWhite,
-                        int modelFamily) {
-    if (raw.isEmpty())
-        return;
-    ScreenImageLayout l;
-    if (!CheckOrReport(raw, &l))
-        return;
-    const bool recolour = l.colorCount == 2 ? !invertImage : invertImage && modelFamily == 0;
-    if (recolour)
-        FancyInvertPalette(raw, working, blackAndWhite);
-    else
-        working = raw;
-}
-
-void FancyInvertPalette(const QByteArray& source, QByteArray& destination, int blackAndWhite) {
-    if (source.isEmpty())
-        return;
-    ScreenImageLayout l;
-    if (!CheckOrReport(source, &l))
-        return;
-    destination = source;
-    if (l.bitCount > 8) {
-        ShowMessage(kMessageTooManyColors);
-        return;
-    }
-    if (l.colorCount == 2) {
-        InvertPalette(source, destination);
-        return;
-    }
-    uchar* table = Data(destination) + Bmp::kColorTable;
-    for (int i = 0; i < l.colorCount; ++i) {
+ScreenImageResult ScreenImage::OnWhiteBackground(int blackAndWhite) const {
+    if (IsEmpty())
+        return {};
+    if (m_Layout.bitCount > 8)
+        return {*this, LoadResString(kMessageTooManyColors)};
+    if (m_Layout.colorCount == 2)
+        return {WithTwoColoursComplemented(), QString()};
+    QByteArray out = m_Bytes;
+    uchar* table = Data(out) + Bmp::kColorTable;
+    for (int i = 0; i < m_Layout.colorCount; ++i) {
         uchar* entry = table + 4 * i; // blue, green, red, reserved
         const int blue = entry[0], green = entry[1], red = entry[2];
         int r = red, g = green, b = blue;
@@ -227,17 +217,16 @@ void FancyInvertPalette(const QByteArray& source, QByteArray& destination, int b
         entry[2] = static_cast<uchar>(r);
         entry[3] = 0;
     }
+    return {ScreenImage(std::move(out), m_Layout), QString()};
 }
 
-void InvertPalette(const QByteArray& source, QByteArray& destination) {
-    ScreenImageLayout l;
-    if (!CheckOrReport(source, &l))
-        return;
-    destination = source;
-    uchar* table = Data(destination) + Bmp::kColorTable;
-    for (int i = 0; i < std::min(l.colorCount, 2); ++i)
+ScreenImage ScreenImage::WithTwoColoursComplemented() const {
+    QByteArray out = m_Bytes;
+    uchar* table = Data(out) + Bmp::kColorTable;
+    for (int i = 0; i < std::min(m_Layout.colorCount, 2); ++i)
         for (int c = 0; c < 3; ++c)
             table[4 * i + c] = static_cast<uchar>(255 - table[4 * i + c]);
+    return ScreenImage(std::move(out), m_Layout);
 }
 
 uint32_t WidenedPaletteColor(int index) {
@@ -248,25 +237,20 @@ uint32_t WidenedPaletteColor(int index) {
     return v << 16 | v << 8 | v;
 }
 
-void ConvertTo8bpp(QByteArray& working) {
-    if (working.isEmpty())
-        return;
-    ScreenImageLayout l;
-    if (!CheckOrReport(working, &l) || l.bitCount != 1)
-        return;
-    const int pixelOffset = Bmp::kColorTable + 4 * 256;
-    const int stride = static_cast<int>(Bmp::RowStride(l.width, 8));
-    const int64_t pixelBytes = int64_t(stride) * l.height;
-    QByteArray out(pixelOffset + pixelBytes, '\0');
+ScreenImage ScreenImage::WidenedTo8Bits() const {
+    if (m_Layout.bitCount != 1)
+        return *this;
+    const ScreenImageLayout wide = UncompressedLayout(m_Layout.width, m_Layout.height, 8, 256, 256);
+    QByteArray out(wide.pixelOffset + wide.pixelBytes, '\0');
     out[0] = 'B';
     out[1] = 'M';
     Bmp::WriteU32(out, Bmp::kInfoSize, Bmp::kInfoHeaderSize);
-    Bmp::WriteU32(out, Bmp::kWidth, static_cast<uint32_t>(l.width));
-    Bmp::WriteU32(out, Bmp::kHeight, static_cast<uint32_t>(l.height));
+    Bmp::WriteU32(out, Bmp::kWidth, static_cast<uint32_t>(wide.width));
+    Bmp::WriteU32(out, Bmp::kHeight, static_cast<uint32_t>(wide.height));
     Bmp::WriteU16(out, Bmp::kPlanes, 1);
     Bmp::WriteU16(out, Bmp::kBitCount, 8);
     Bmp::WriteU32(out, Bmp::kColorsUsed, 256);
-    DescribeUncompressed(out, pixelOffset, 0); // an image size of 0 is valid for uncompressed rows
+    DescribeUncompressed(out, wide.pixelOffset, 0); // an image size of 0 is valid for uncompressed rows
     uchar* table = Data(out) + Bmp::kColorTable;
     for (int i = 0; i < 256; ++i) {
         const uint32_t rgb = WidenedPaletteColor(i);
@@ -274,49 +258,51 @@ void ConvertTo8bpp(QByteArray& working) {
         table[4 * i + 1] = static_cast<uchar>(rgb >> 8);
         table[4 * i + 2] = static_cast<uchar>(rgb >> 16);
     }
-    const uchar* source = Data(working) + l.pixelOffset;
-    uchar* dest = Data(out) + pixelOffset;
-    for (int y = 0; y < l.height; ++y) {
-        const uchar* s = source + int64_t(y) * l.stride;
-        uchar* d = dest + int64_t(y) * stride;
-        for (int x = 0; x < l.width; ++x)
+    const uchar* source = Pixels();
+    uchar* dest = Data(out) + wide.pixelOffset;
+    for (int y = 0; y < wide.height; ++y) {
+        const uchar* s = source + int64_t(y) * m_Layout.stride;
+        uchar* d = dest + int64_t(y) * wide.stride;
+        for (int x = 0; x < wide.width; ++x)
             d[x] = (s[x >> 3] & (0x80 >> (x & 7))) ? kWidenedSetIndex : 0;
     }
-    working = out;
+    return ScreenImage(std::move(out), wide);
 }
 
-BOOL CropImage(const QByteArray& working, QByteArray& destination, int top, int left, int bottom, int right) {
-    ScreenImageLayout l;
-    if (!working.isEmpty()) {
-        if (!CheckOrReport(working, &l))
-            return FALSE;
-        if (l.bitCount != 8 || l.compression != Bmp::kCompressionNone) {
-            ReportBadScreenImage(
-                QStringLiteral("only 8-bit images can be cut, this one has %1 bits per pixel%2")
-                    .arg(l.bitCount)
-                    .arg(l.compression ? QStringLiteral(" and is compressed") : QString()));
-            return FALSE;
-        }
-    }
+ScreenImageResult ScreenImage::Cropped(int top, int left, int bottom, int right) const {
+    const ScreenImageLayout& l = m_Layout;
+    if (!IsEmpty() && (l.bitCount != 8 || IsCompressed()))
+        return {
+            ScreenImage(),
+            ScreenImageRefusal(QStringLiteral("only 8-bit images can be cut, this one has %1 bits per "
+                                              "pixel%2")
+                                   .arg(l.bitCount)
+                                   .arg(IsCompressed() ? QStringLiteral(" and is compressed") : QString()))};
     const bool valid = top > bottom && left < right && bottom >= 0 && left >= 0 && left < l.width &&
                        right < l.width && top < l.height && bottom < l.height;
-    if (!valid) {
-        ShowMessage(kMessageCannotCrop);
-        return FALSE;
-    }
-    const int width = right - left + 1;
-    const int height = top - bottom + 1;
-    const int stride = static_cast<int>(Bmp::RowStride(width, 8));
-    const int64_t pixelBytes = int64_t(stride) * height;
-    QByteArray out(l.pixelOffset + pixelBytes, '\0');
-    std::memcpy(out.data(), working.constData(), l.pixelOffset);
-    Bmp::WriteU32(out, Bmp::kWidth, static_cast<uint32_t>(width));
-    Bmp::WriteU32(out, Bmp::kHeight, static_cast<uint32_t>(height));
-    DescribeUncompressed(out, l.pixelOffset, pixelBytes);
-    const uchar* source = Data(working) + l.pixelOffset;
-    uchar* dest = Data(out) + l.pixelOffset;
-    for (int y = 0; y < height; ++y)
-        std::memcpy(dest + int64_t(y) * stride, source + int64_t(bottom + y) * l.stride + left, width);
-    destination = out;
-    return TRUE;
+    if (!valid)
+        return {ScreenImage(), LoadResString(kMessageCannotCrop)};
+    const ScreenImageLayout cut =
+        UncompressedLayout(right - left + 1, top - bottom + 1, 8, l.colorCount, l.colorsUsed);
+    QByteArray out(cut.pixelOffset + cut.pixelBytes, '\0');
+    std::memcpy(out.data(), m_Bytes.constData(), l.pixelOffset);
+    Bmp::WriteU32(out, Bmp::kWidth, static_cast<uint32_t>(cut.width));
+    Bmp::WriteU32(out, Bmp::kHeight, static_cast<uint32_t>(cut.height));
+    DescribeUncompressed(out, cut.pixelOffset, cut.pixelBytes);
+    const uchar* source = Pixels();
+    uchar* dest = Data(out) + cut.pixelOffset;
+    for (int y = 0; y < cut.height; ++y)
+        std::memcpy(dest + int64_t(y) * cut.stride, source + int64_t(bottom + y) * l.stride + left,
+                    cut.width);
+    return {ScreenImage(std::move(out), cut), QString()};
+}
+
+ScreenImageResult WorkingImageFrom(const ScreenImage& raw, int invertImage, int blackAndWhite,
+                                   int modelFamily) {
+    if (raw.IsEmpty())
+        return {};
+    const bool recolour = raw.Layout().colorCount == 2 ? !invertImage : invertImage && modelFamily == 0;
+    if (recolour)
+        return raw.OnWhiteBackground(blackAndWhite);
+    return {raw, QString()};
 }

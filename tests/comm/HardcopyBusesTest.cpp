@@ -7,7 +7,7 @@
 #include "comm/SerialDevice.h"
 #include "comm/VisaDevice.h"
 #include "comm/VisaLibrary.h"
-#include "display/ScreenImage.h"
+#include "display/DisplayImageSteps.h"
 #include "framework/ScriptedPrompter.h"
 #include "sim/core/SerialTransport.h"
 #include "sim/core/SimGpibBus.h"
@@ -34,8 +34,9 @@ void FetchAndCheck(CDevice& device, const std::function<QStringList()>& commands
     QByteArray image;
     ASSERT_EQ(scope.GetHardcopy(image, "HCSU DEV,BMPCOMP", 1), TRUE);
     EXPECT_EQ(device.GetTimeout(), before);
-    ASSERT_EQ(DecodeCompressedBMP(image), TRUE);
-    EXPECT_EQ(WrongScreenPixels(image, screen), 0);
+    ScreenImage raw;
+    ASSERT_EQ(DecodeCompressedBMP(image, raw), TRUE);
+    EXPECT_EQ(WrongScreenPixels(raw, screen), 0);
     EXPECT_TRUE(commands().contains(printCommand)) << qPrintable(commands().join(" | "));
 }
 

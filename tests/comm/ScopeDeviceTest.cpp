@@ -4,7 +4,7 @@
 #include "comm/ScopeDevice.h"
 #include "comm/NetworkDevice.h"
 #include "comm/TraceTool.h"
-#include "display/ScreenImage.h"
+#include "display/DisplayImageSteps.h"
 #include "framework/ScriptedPrompter.h"
 #include "sim/core/RolpServer.h"
 #include "sim/core/SimPersonalities.h"
@@ -823,9 +823,10 @@ TEST_F(ScopeDeviceSim, ScreensArriveAndDecodeToWhatWasDrawn) {
         if (c.padTo) {
             EXPECT_EQ(raw.size(), c.padTo) << c.name;
         }
-        ASSERT_EQ(DecodeCompressedBMP(raw), TRUE) << c.name;
-        QByteArray working;
-        CreateWorkingImage(raw, working, 0, 0, FAMILY_CLASSIC);
+        ScreenImage image;
+        ASSERT_EQ(DecodeCompressedBMP(raw, image), TRUE) << c.name;
+        ScreenImage working;
+        CreateWorkingImage(image, working, 0, 0, FAMILY_CLASSIC);
         ConvertTo8bpp(working);
         EXPECT_EQ(WrongScreenPixels(working, SimScreenSpec{c.width, c.height, c.bits, false}), 0) << c.name;
     }
@@ -853,8 +854,9 @@ TEST_F(ScopeDeviceSim, HostileImagesFromTheInstrumentAreRefused) {
         ScriptedPrompter prompter;
         QByteArray raw;
         ASSERT_EQ(scope.GetHardcopy(raw, "HCSU DEV,BMP", 1), TRUE) << c.name;
-        EXPECT_EQ(DecodeCompressedBMP(raw), FALSE) << c.name;
-        EXPECT_TRUE(raw.isEmpty()) << c.name;
+        ScreenImage image = ScreenImage::FromBmp(DrawSimScreen(SimScreenSpec{4, 4, 8, false})).image;
+        EXPECT_EQ(DecodeCompressedBMP(raw, image), FALSE) << c.name;
+        EXPECT_TRUE(image.IsEmpty()) << c.name;
         ASSERT_EQ(prompter.Texts().size(), 1) << c.name;
         EXPECT_TRUE(prompter.Texts()[0].startsWith("The display image cannot be used")) << c.name;
     }
@@ -895,8 +897,9 @@ TEST_F(ScopeDeviceSim, EachPersonalityAfterIdentification) {
         ASSERT_EQ(scope.GetHardcopy(raw, setup, background), TRUE) << c.personality;
         const QStringList commands = Commands(*device);
         EXPECT_TRUE(commands.contains(c.print)) << c.personality << ": " << qPrintable(commands.join(" | "));
-        ASSERT_EQ(DecodeCompressedBMP(raw), TRUE);
-        EXPECT_EQ(WrongScreenPixels(raw, SimScreenSpec{640, 480, 8, false}), 0) << c.personality;
+        ScreenImage image;
+        ASSERT_EQ(DecodeCompressedBMP(raw, image), TRUE);
+        EXPECT_EQ(WrongScreenPixels(image, SimScreenSpec{640, 480, 8, false}), 0) << c.personality;
         EXPECT_EQ(sim.Instrument().State().commandErrors, 0) << c.personality;
     }
     EXPECT_TRUE(prompter.Texts().isEmpty());

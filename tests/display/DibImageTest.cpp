@@ -3,6 +3,7 @@
 #include "BmpFixtures.h"
 
 #include "display/DibImage.h"
+#include "display/DisplayImageSteps.h"
 #include "framework/Clipboard.h"
 #include "framework/ScriptedPrompter.h"
 
@@ -91,6 +92,52 @@ TEST(DibImage, ReadsTheHeaderFieldsOfEachKind) {
             EXPECT_EQ(dib.GetPaletteBuffer()->palPalEntry[1].peFlags, PC_NOCOLLAPSE);
         }
     }
+}
+
+// A checked screen image loads exactly as its bytes do, without a second check of its header.
+TEST(DibImage, ACheckedScreenImageLoadsAsItsBytesDo) {
+    auto withColoursUsed = [](QByteArray bmp, uint32_t used) {
+        Put32(bmp, 46, used);
+        return bmp;
+    };
+    const QByteArray eight = Uncompressed(10, 3, 8, [](int x, int y) { return uint32_t(x + y); });
+    const QByteArray four = Uncompressed(5, 2, 4, [](int x, int) { return uint32_t(x); });
+    const struct {
+        const char* name;
+        QByteArray bmp;
+    } cases[] = {
+        {"8-bit", eight},
+        {"8-bit, colours used 16", withColoursUsed(eight, 16)},
+        {"8-bit, colours used 300", withColoursUsed(eight, 300)},
+        {"4-bit, colours used 17", withColoursUsed(four, 17)},
+        {"1-bit", Uncompressed(9, 2, 1, [](int x, int) { return uint32_t(x & 1); })},
+        {"24-bit, colours used 5",
+         withColoursUsed(Uncompressed(3, 2, 24, [](int x, int) { return 0x10u * x; }), 5)},
+        {"RLE8", Rle8(8, 4, MixedPixels(8, 4, 9))},
+    };
+    for (const auto& c : cases) {
+        const ScreenImage image = ScreenImage::FromBmp(c.bmp).image;
+        ASSERT_FALSE(image.IsEmpty()) << c.name;
+        CDibImage fromBytes, fromImage;
+        const BOOL bytesLoaded = fromBytes.Load(c.bmp);
+        const int64_t checks = Bmp::ChecksMade();
+        EXPECT_EQ(fromImage.Load(image), bytesLoaded) << c.name;
+        EXPECT_EQ(Bmp::ChecksMade(), checks) << c.name << ": the image was checked again";
+        EXPECT_EQ(fromImage.PackedDib(), fromBytes.PackedDib()) << c.name;
+        EXPECT_EQ(fromImage.NumColors(), fromBytes.NumColors()) << c.name;
+        EXPECT_EQ(fromImage.Bits() - reinterpret_cast<const uchar*>(fromImage.PackedDib().constData()),
+                  fromBytes.Bits() - reinterpret_cast<const uchar*>(fromBytes.PackedDib().constData()))
+            << c.name;
+        EXPECT_EQ(fromImage.GetPalette() ? fromImage.GetPalette()->Colors() : QList<uint32_t>(),
+                  fromBytes.GetPalette() ? fromBytes.GetPalette()->Colors() : QList<uint32_t>())
+            << c.name;
+    }
+    CDibImage full;
+    ASSERT_EQ(full.Load(eight), TRUE);
+    EXPECT_EQ(full.Load(ScreenImage::FromBmp(four).image), FALSE) << "a second load is refused";
+    EXPECT_EQ(full.Width(), 10);
+    CDibImage none;
+    EXPECT_EQ(none.Load(ScreenImage()), FALSE);
 }
 
 TEST(DibImage, PaletteEntriesComeFromTheColourTable) {
@@ -329,20 +376,34 @@ TEST(DibImage, ClipboardGetsOnlyCheckedImages) {
     Clipboard::Install(&clipboard);
     ScriptedPrompter prompter;
     clipboard.SetText("kept");
+    // Bytes that fail the screen check never become an image to copy; a checked image that the
+    // clipboard's image class refuses is refused with a message.
     const QByteArray bad[] = {QByteArray("BM\x01", 3), QByteArray(13, 'x'),
                               Uncompressed(8, 8, 8, [](int, int) { return 1u; }).left(500)};
-    for (const QByteArray& bmp : bad)
-        EXPECT_EQ(CopyBmpToClipboard(bmp), FALSE);
-    EXPECT_EQ(prompter.Texts().size(), 3);
+    for (const QByteArray& bmp : bad) {
+        const ScreenImageResult checked = ScreenImage::FromBmp(bmp);
+        EXPECT_TRUE(checked.problem.startsWith("The display image cannot be used: "));
+        EXPECT_EQ(CopyBmpToClipboard(checked.image), FALSE);
+    }
+    QByteArray manyColours = Uncompressed(4, 4, 4, [](int x, int) { return uint32_t(x); });
+    Put32(manyColours, 46, 17);
+    const ScreenImage refused[] = {ScreenImage::FromBmp(Rle8(8, 8, MixedPixels(8, 8, 2))).image,
+                                   ScreenImage::FromBmp(manyColours).image};
+    for (const ScreenImage& image : refused) {
+        ASSERT_FALSE(image.IsEmpty());
+        EXPECT_EQ(CopyBmpToClipboard(image), FALSE);
+    }
+    ASSERT_EQ(prompter.Texts().size(), 2);
+    EXPECT_EQ(prompter.Texts()[0], "The display image cannot be used: it is compressed.");
     EXPECT_EQ(clipboard.Text(), "kept") << "the clipboard keeps what it held";
-    EXPECT_EQ(CopyBmpToClipboard(QByteArray()), FALSE);
-    EXPECT_EQ(prompter.Texts().size(), 3) << "nothing to copy is no error";
+    EXPECT_EQ(CopyBmpToClipboard(ScreenImage()), FALSE);
+    EXPECT_EQ(prompter.Texts().size(), 2) << "nothing to copy is no error";
 
     // A good image goes over with a file header that describes it, whatever the one it came with.
     QByteArray good = Uncompressed(9, 5, 8, [](int x, int y) { return uint32_t(x * y); });
     Put32(good, 2, 12345);
     Put32(good, 10, 0);
-    ASSERT_EQ(CopyBmpToClipboard(good), TRUE);
+    ASSERT_EQ(CopyBmpToClipboard(ScreenImage::FromBmp(good).image), TRUE);
     const QByteArray copied = clipboard.Image();
     EXPECT_EQ(copied.mid(14), good.mid(14)) << "the packed image as it was";
     EXPECT_EQ(int(Get32(copied, 2)), copied.size());

@@ -2,7 +2,7 @@
 // with QImage's own BMP reader as the independent decoder.
 #include "BmpFixtures.h"
 
-#include "display/ScreenImage.h"
+#include "display/DisplayImageSteps.h"
 #include "framework/ScriptedPrompter.h"
 #include "resources/Strings.h"
 
@@ -15,6 +15,13 @@
 using namespace fixtures;
 
 namespace {
+
+// The image of bmp, which must pass the check.
+ScreenImage Checked(const QByteArray& bmp) {
+    ScreenImageResult checked = ScreenImage::FromBmp(bmp);
+    EXPECT_TRUE(checked.problem.isEmpty()) << qPrintable(checked.problem);
+    return checked.image;
+}
 
 // The 8-bit pixel of column x, row y from the top of an uncompressed image of ours.
 int PixelAt(const QByteArray& bmp, int x, int y) {
@@ -50,8 +57,9 @@ TEST(ScreenImageDecode, AgreesWithTheOracleOnEveryPixel) {
         for (bool endOfLine : {true, false}) {
             const QByteArray pixels = MixedPixels(s.width, s.height, unsigned(s.width * 7 + s.height));
             const QByteArray encoded = Rle8(s.width, s.height, pixels, endOfLine);
-            QByteArray decoded = encoded;
-            ASSERT_EQ(DecodeCompressedBMP(decoded), TRUE);
+            ScreenImage image;
+            ASSERT_EQ(DecodeCompressedBMP(encoded, image), TRUE);
+            const QByteArray decoded = image.Bytes();
             EXPECT_EQ(int(Get32(decoded, 30)), 0);
             const QString what = QStringLiteral("%1 x %2%3")
                                      .arg(s.width)
@@ -74,9 +82,11 @@ TEST(ScreenImageDecode, AgreesWithTheOracleOnEveryPixel) {
 
 TEST(ScreenImageDecode, FieldsDescribeTheDecodedImage) {
     ScriptedPrompter prompter;
-    QByteArray image = Rle8(10, 3, MixedPixels(10, 3, 1));
-    const int compressedSize = image.size();
-    ASSERT_EQ(DecodeCompressedBMP(image), TRUE);
+    const QByteArray compressed = Rle8(10, 3, MixedPixels(10, 3, 1));
+    const int compressedSize = compressed.size();
+    ScreenImage decoded;
+    ASSERT_EQ(DecodeCompressedBMP(compressed, decoded), TRUE);
+    const QByteArray image = decoded.Bytes();
     const int stride = RowBytes(10, 8);
     EXPECT_EQ(image.size(), 1078 + stride * 3);
     EXPECT_EQ(int(Get32(image, 2)), image.size()) << "file size";
@@ -89,20 +99,23 @@ TEST(ScreenImageDecode, FieldsDescribeTheDecodedImage) {
 TEST(ScreenImageDecode, SmallImagesAreDecodedAndPlainImagesStay) {
     ScriptedPrompter prompter;
     // A uniform 320 x 240 screen encodes to far fewer than 2048 bytes, and is decoded all the same.
-    QByteArray uniform = Rle8(320, 240, QByteArray(320 * 240, char(9)), false);
-    ASSERT_LT(uniform.size(), 2048);
-    ASSERT_EQ(DecodeCompressedBMP(uniform), TRUE);
+    const QByteArray compressed = Rle8(320, 240, QByteArray(320 * 240, char(9)), false);
+    ASSERT_LT(compressed.size(), 2048);
+    ScreenImage decoded;
+    ASSERT_EQ(DecodeCompressedBMP(compressed, decoded), TRUE);
+    const QByteArray uniform = decoded.Bytes();
     EXPECT_EQ(uniform.size(), 1078 + 320 * 240);
     EXPECT_EQ(PixelAt(uniform, 0, 0), 9);
     EXPECT_EQ(PixelAt(uniform, 319, 239), 9);
 
     const QByteArray plain = Uncompressed(5, 3, 8, [](int x, int y) { return uint32_t(x + 10 * y); });
-    QByteArray copy = plain;
-    EXPECT_EQ(DecodeCompressedBMP(copy), TRUE);
-    EXPECT_EQ(copy, plain);
+    ScreenImage copy;
+    EXPECT_EQ(DecodeCompressedBMP(plain, copy), TRUE);
+    EXPECT_EQ(copy.Bytes(), plain);
 
-    QByteArray empty;
-    EXPECT_EQ(DecodeCompressedBMP(empty), FALSE);
+    ScreenImage empty = Checked(plain);
+    EXPECT_EQ(DecodeCompressedBMP(QByteArray(), empty), FALSE);
+    EXPECT_TRUE(empty.IsEmpty());
     EXPECT_TRUE(prompter.Texts().isEmpty());
 }
 
@@ -166,8 +179,9 @@ TEST(ScreenImageDecode, EscapesAndClipping) {
     };
     for (const auto& c : cases) {
         ScriptedPrompter prompter;
-        QByteArray image = Rle8Raw(c.width, c.height, c.data);
-        ASSERT_EQ(DecodeCompressedBMP(image), TRUE) << c.name;
+        ScreenImage decoded;
+        ASSERT_EQ(DecodeCompressedBMP(Rle8Raw(c.width, c.height, c.data), decoded), TRUE) << c.name;
+        const QByteArray image = decoded.Bytes();
         const int stride = RowBytes(c.width, 8);
         ASSERT_EQ(image.size(), 1078 + stride * c.height) << c.name;
         QByteArray rows;
@@ -187,14 +201,16 @@ TEST(ScreenImageDecode, EscapesAndClipping) {
 
 TEST(ScreenImageDecode, DecodingStopsAtTheEndTag) {
     ScriptedPrompter prompter;
-    QByteArray image = Rle8Raw(10, 1,
-                               QByteArray::fromHex("0507"
-                                                   "0003010203"
-                                                   "00"
-                                                   "0001"
-                                                   "0509"));
-    ASSERT_EQ(DecodeCompressedBMP(image), TRUE);
-    EXPECT_EQ(image.mid(1078, 10).toHex(), QByteArray("07070707070102030000"));
+    ScreenImage image;
+    ASSERT_EQ(DecodeCompressedBMP(Rle8Raw(10, 1,
+                                          QByteArray::fromHex("0507"
+                                                              "0003010203"
+                                                              "00"
+                                                              "0001"
+                                                              "0509")),
+                                  image),
+              TRUE);
+    EXPECT_EQ(image.Bytes().mid(1078, 10).toHex(), QByteArray("07070707070102030000"));
     EXPECT_TRUE(prompter.Texts().isEmpty());
 }
 
@@ -239,34 +255,36 @@ std::vector<HostileCase> HostileImages() {
     };
 }
 
-TEST(ScreenImageHostile, EveryStepRefusesBadImagesWithAMessageAndTouchesNothing) {
+TEST(ScreenImageHostile, TheCheckRefusesBadImagesWithAMessageAndNothingIsTouched) {
+    const QByteArray good = Uncompressed(6, 3, 8, [](int x, int y) { return uint32_t(x + y); });
     for (const HostileCase& c : HostileImages()) {
         ScriptedPrompter prompter;
-        EXPECT_FALSE(CheckScreenImage(c.image).isEmpty()) << c.name;
+        const ScreenImageResult checked = ScreenImage::FromBmp(c.image);
+        EXPECT_TRUE(checked.image.IsEmpty()) << c.name;
+        EXPECT_TRUE(checked.problem.startsWith("The display image cannot be used: "))
+            << c.name << ": " << qPrintable(checked.problem);
 
-        QByteArray raw = c.image;
-        EXPECT_EQ(DecodeCompressedBMP(raw), FALSE) << c.name;
-        EXPECT_TRUE(raw.isEmpty()) << c.name << ": a refused image is not kept";
+        // The reply is checked where the document takes it in; a refused one is not kept.
+        ScreenImage raw = Checked(good);
+        EXPECT_EQ(DecodeCompressedBMP(c.image, raw), FALSE) << c.name;
+        EXPECT_TRUE(raw.IsEmpty()) << c.name << ": a refused image is not kept";
 
-        const QByteArray previous("previous picture");
-        QByteArray working = previous;
-        CreateWorkingImage(c.image, working, 1, 0, 0);
-        FancyInvertPalette(c.image, working, 1);
-        InvertPalette(c.image, working);
-        EXPECT_EQ(working, previous) << c.name;
+        // What the refusal leaves changes nothing further on.
+        const ScreenImage previous = Checked(good);
+        ScreenImage working = previous;
+        CreateWorkingImage(raw, working, 1, 0, 0);
+        FancyInvertPalette(raw, working, 1);
+        InvertPalette(raw, working);
+        EXPECT_EQ(working.Bytes(), previous.Bytes()) << c.name;
 
-        QByteArray widened = c.image;
-        ConvertTo8bpp(widened);
-        EXPECT_EQ(widened, c.image) << c.name;
+        ConvertTo8bpp(raw);
+        EXPECT_TRUE(raw.IsEmpty()) << c.name;
 
-        QByteArray cut = previous;
-        EXPECT_EQ(CropImage(c.image, cut, 2, 0, 0, 3), FALSE) << c.name;
-        EXPECT_EQ(cut, previous) << c.name;
+        ScreenImage cut = previous;
+        EXPECT_EQ(CropImage(raw, cut, 2, 0, 0, 3), FALSE) << c.name;
+        EXPECT_EQ(cut.Bytes(), previous.Bytes()) << c.name;
 
-        ASSERT_EQ(prompter.Texts().size(), 6) << c.name;
-        for (const QString& text : prompter.Texts())
-            EXPECT_TRUE(text.startsWith("The display image cannot be used: "))
-                << c.name << ": " << qPrintable(text);
+        EXPECT_EQ(prompter.Texts(), (QStringList{checked.problem, LoadResString(129)})) << c.name;
     }
 }
 
@@ -293,16 +311,17 @@ TEST(ScreenImageHostile, DamagedImagesRunThroughEveryStep) {
             }
             if (random() % 4 == 0)
                 image.truncate(int(random() % image.size()));
-            QByteArray raw = image;
-            DecodeCompressedBMP(raw);
-            QByteArray working;
+            ScreenImage raw;
+            DecodeCompressedBMP(image, raw);
+            ScreenImage working;
             CreateWorkingImage(raw, working, int(random() % 2), int(random() % 2), 0);
             ConvertTo8bpp(working);
-            QByteArray cut;
+            ScreenImage cut;
             CropImage(working, cut, 3, 1, 0, 4);
-            QByteArray recoloured;
-            FancyInvertPalette(image, recoloured, 0);
-            InvertPalette(image, recoloured);
+            const ScreenImage damaged = ScreenImage::FromBmp(image).image;
+            ScreenImage recoloured;
+            FancyInvertPalette(damaged, recoloured, 0);
+            InvertPalette(damaged, recoloured);
         }
     }
     SUCCEED();
@@ -344,8 +363,9 @@ TEST(ScreenImageColours, FancyInvertPaletteTurnsTheBackgroundWhite) {
         SetEntry(image, i + 1, cases[i].in);
     ScriptedPrompter prompter;
     for (int blackAndWhite : {0, 1}) {
-        QByteArray out;
-        FancyInvertPalette(image, out, blackAndWhite);
+        ScreenImage recoloured;
+        FancyInvertPalette(Checked(image), recoloured, blackAndWhite);
+        const QByteArray out = recoloured.Bytes();
         ASSERT_EQ(out.size(), image.size());
         EXPECT_EQ(Entry(out, 0), white) << "entry 0";
         for (int i = 0; i < int(std::size(cases)); ++i) {
@@ -363,8 +383,9 @@ TEST(ScreenImageColours, TwoColourImagesAreComplementedAndDeepOnesCopied) {
     QByteArray mono = Uncompressed(9, 3, 1, [](int x, int y) { return uint32_t(x % 3 == y); });
     SetEntry(mono, 0, {0, 10, 200});
     SetEntry(mono, 1, {255, 128, 1});
-    QByteArray out;
-    FancyInvertPalette(mono, out, 1);
+    ScreenImage recoloured;
+    FancyInvertPalette(Checked(mono), recoloured, 1);
+    const QByteArray out = recoloured.Bytes();
     EXPECT_EQ(Entry(out, 0), (Rgb{255, 245, 55}));
     EXPECT_EQ(Entry(out, 1), (Rgb{0, 127, 254}));
     EXPECT_EQ(out[57], char(0x55)) << "complementing keeps the reserved bytes";
@@ -372,9 +393,9 @@ TEST(ScreenImageColours, TwoColourImagesAreComplementedAndDeepOnesCopied) {
     EXPECT_TRUE(prompter.Texts().isEmpty());
 
     const QByteArray deep = Uncompressed(4, 2, 24, [](int x, int y) { return uint32_t(0x102030 * (x + y)); });
-    QByteArray copy;
-    FancyInvertPalette(deep, copy, 0);
-    EXPECT_EQ(copy, deep);
+    ScreenImage copy;
+    FancyInvertPalette(Checked(deep), copy, 0);
+    EXPECT_EQ(copy.Bytes(), deep);
     EXPECT_EQ(prompter.Texts(), QStringList{LoadResString(10099)});
 }
 
@@ -393,15 +414,16 @@ TEST(ScreenImageColours, CreateWorkingImageChoosesTheRecolouring) {
         {&colour, 0, 0, false}, {&colour, 1, 1, false}, {&colour, 1, 2, false},
     };
     ScriptedPrompter prompter;
+    const ScreenImage old = Checked(Uncompressed(3, 3, 8, [](int, int) { return 7u; }));
     for (const auto& c : cases) {
-        QByteArray working("old");
-        CreateWorkingImage(*c.raw, working, c.invert, 0, c.family);
-        EXPECT_EQ(working != *c.raw, c.recoloured) << "invert " << c.invert << " family " << c.family;
-        EXPECT_EQ(Entry(working, 0) == (Rgb{255, 255, 255}), c.recoloured);
+        ScreenImage working = old;
+        CreateWorkingImage(Checked(*c.raw), working, c.invert, 0, c.family);
+        EXPECT_EQ(working.Bytes() != *c.raw, c.recoloured) << "invert " << c.invert << " family " << c.family;
+        EXPECT_EQ(Entry(working.Bytes(), 0) == (Rgb{255, 255, 255}), c.recoloured);
     }
-    QByteArray untouched("old");
-    CreateWorkingImage(QByteArray(), untouched, 1, 1, 0);
-    EXPECT_EQ(untouched, QByteArray("old"));
+    ScreenImage untouched = old;
+    CreateWorkingImage(ScreenImage(), untouched, 1, 1, 0);
+    EXPECT_EQ(untouched.Bytes(), old.Bytes());
     EXPECT_TRUE(prompter.Texts().isEmpty());
 }
 
@@ -416,8 +438,9 @@ TEST(ScreenImageWiden, OneBitImagesBecomeBlackAndColour240) {
         SetEntry(mono, 1, {1, 2, 3});
         const QImage oracle = Oracle(mono);
         ASSERT_FALSE(oracle.isNull());
-        QByteArray working = mono;
-        ConvertTo8bpp(working);
+        ScreenImage widened = Checked(mono);
+        ConvertTo8bpp(widened);
+        const QByteArray working = widened.Bytes();
         const int stride = RowBytes(width, 8);
         ASSERT_EQ(working.size(), 1078 + stride * height) << width;
         EXPECT_EQ(working.left(2), QByteArray("BM"));
@@ -439,10 +462,10 @@ TEST(ScreenImageWiden, OneBitImagesBecomeBlackAndColour240) {
         EXPECT_EQ(reread.pixel(0, 0),
                   oracle.pixel(0, 0) == qRgb(1, 2, 3) ? qRgb(252, 160, 40) : qRgb(0, 0, 0));
     }
-    QByteArray colour = Uncompressed(4, 4, 8, [](int x, int y) { return uint32_t(x + y); });
-    const QByteArray before = colour;
+    const QByteArray before = Uncompressed(4, 4, 8, [](int x, int y) { return uint32_t(x + y); });
+    ScreenImage colour = Checked(before);
     ConvertTo8bpp(colour);
-    EXPECT_EQ(colour, before);
+    EXPECT_EQ(colour.Bytes(), before);
     EXPECT_TRUE(prompter.Texts().isEmpty());
 }
 
@@ -456,8 +479,9 @@ TEST(ScreenImageCrop, CutsTheRectangleTheOracleCuts) {
         int top, left, bottom, right;
     } rects[] = {{8, 0, 0, 12}, {5, 2, 1, 6}, {1, 11, 0, 12}, {8, 3, 7, 10}};
     for (const auto& r : rects) {
-        QByteArray cut;
-        ASSERT_EQ(CropImage(working, cut, r.top, r.left, r.bottom, r.right), TRUE);
+        ScreenImage image;
+        ASSERT_EQ(CropImage(Checked(working), image, r.top, r.left, r.bottom, r.right), TRUE);
+        const QByteArray cut = image.Bytes();
         const int w = r.right - r.left + 1, h = r.top - r.bottom + 1;
         // Rows count from the bottom; the oracle's from the top.
         const QImage expected = oracle.copy(r.left, height - 1 - r.top, w, h);
@@ -482,28 +506,31 @@ TEST(ScreenImageCrop, InvalidAreasShowMessage129) {
         {200, 0, 86, 639},  // top at the height
         {50, -1, 10, 20},   {50, 0, -1, 20},
     };
+    const ScreenImage image = Checked(working);
+    const ScreenImage untouched = Checked(Uncompressed(3, 3, 8, [](int, int) { return 7u; }));
     for (const auto& r : rects) {
         ScriptedPrompter prompter;
-        QByteArray cut("untouched");
-        EXPECT_EQ(CropImage(working, cut, r.top, r.left, r.bottom, r.right), FALSE);
-        EXPECT_EQ(cut, QByteArray("untouched"));
+        ScreenImage cut = untouched;
+        EXPECT_EQ(CropImage(image, cut, r.top, r.left, r.bottom, r.right), FALSE);
+        EXPECT_EQ(cut.Bytes(), untouched.Bytes());
         EXPECT_EQ(prompter.Texts(), QStringList{LoadResString(129)});
     }
     ScriptedPrompter prompter;
-    QByteArray cut;
-    EXPECT_EQ(CropImage(QByteArray(), cut, 176, 0, 86, 639), FALSE);
+    ScreenImage cut;
+    EXPECT_EQ(CropImage(ScreenImage(), cut, 176, 0, 86, 639), FALSE);
     EXPECT_EQ(prompter.Texts(), QStringList{"Cannot crop, invalid area"});
     // The strip the "Refresh, Invert, Crop" command cuts.
-    EXPECT_EQ(CropImage(working, cut, 176, 0, 86, 639), TRUE);
-    EXPECT_EQ(int(Get32(cut, 22)), 91);
+    EXPECT_EQ(CropImage(image, cut, 176, 0, 86, 639), TRUE);
+    EXPECT_EQ(int(Get32(cut.Bytes(), 22)), 91);
 }
 
 TEST(ScreenImageCrop, OnlyEightBitImagesAreCut) {
     ScriptedPrompter prompter;
     const QByteArray mono = Uncompressed(40, 10, 1, [](int x, int) { return uint32_t(x & 1); });
-    QByteArray cut("untouched");
-    EXPECT_EQ(CropImage(mono, cut, 5, 0, 0, 20), FALSE);
-    EXPECT_EQ(cut, QByteArray("untouched"));
+    const ScreenImage untouched = Checked(Uncompressed(3, 3, 8, [](int, int) { return 7u; }));
+    ScreenImage cut = untouched;
+    EXPECT_EQ(CropImage(Checked(mono), cut, 5, 0, 0, 20), FALSE);
+    EXPECT_EQ(cut.Bytes(), untouched.Bytes());
     ASSERT_EQ(prompter.Texts().size(), 1);
     EXPECT_TRUE(prompter.Texts()[0].contains("only 8-bit images"));
 }
