@@ -3,8 +3,6 @@
 
 #include "comm/Crc32.h"
 
-#include <QScopeGuard>
-
 #include <algorithm>
 #include <cstdio>
 #include <optional>
@@ -176,118 +174,132 @@ void CScopeDevice::RestoreHardcopyArea(const QByteArray& savedSetup, bool gridOn
         m_pDevice->WriteString("vbs 'app.HardCopy.GridAreaOnly = %d'", gridOnly ? 1 : 0);
 }
 
-BOOL CScopeDevice::GetHardcopy(QByteArray& image, const QString& setupCommand, int background) {
-    CTraceScope call(&m_Trace, QStringLiteral("CScopeDevice::GetHardcopy"), this);
-    CDevice* device = m_pDevice;
-    const float savedTimeout = device->GetTimeout();
-    image.clear();
-    device->Init();
-
-    const bool quillon = IsQuillon();
-    const bool kivo = device->ModelFamily == FAMILY_KIVO;
-    const QByteArray setup = setupCommand.toLatin1();
-    QByteArray savedSetup;
-    QByteArray savedDisplay;
+// What GetHardcopy changes on the instrument for the image, kept to be put back afterwards.
+struct CScopeDevice::HardcopySettings {
+    QByteArray setup;   // the hard-copy setup as the instrument gave it
+    QByteArray display; // its "DISP?" reply
     bool displayWasOff = false;
     bool gridOnly = false;
     std::optional<CSavedHeaderMode> header;
+};
 
-    if (quillon) {
-        device->WriteString("%s", setup.constData());
-    } else {
-        if (!IsR8OrR9()) {
-            CTraceScope region(&m_Trace, QStringLiteral("CScopeDevice::GetHardcopy:SCSV"), this);
-            if (Query("SCSV?", SHORT_REPLY_MAX).contains("YES"))
-                device->WriteString("%s",
-                                    "SCSV NO;SCRN ON;SCSV YES"); // wakes a blank screen, keeps the saver
-        }
-        header.emplace(device);
-        {
-            CTraceScope region(&m_Trace, QStringLiteral("CScopeDevice::GetHardcopy:CHDR SHORT;HCSU?"), this);
-            savedSetup = Query("CHDR SHORT;HCSU?", SAVED_SETTING_MAX);
-        }
-        if (kivo)
-            RememberHardcopyArea(savedSetup, &gridOnly);
-        savedDisplay = Query("DISP?", SAVED_SETTING_MAX);
-        if (savedDisplay.contains("OFF")) {
-            device->WriteString("%s", "DISP ON");
-            displayWasOff = true;
-        }
-        if (device->ModelFamily != FAMILY_CLASSIC) {
-            device->WriteString("%s", "vbs 'app.HardCopy.ForceDisplayRefresh'");
-            device->WaitForOPC();
-        }
-        QByteArray command = "CHDR OFF;";
-        if (background == 1)
-            command += "HCSU BCKG,BLACK;";
-        else if (background == 2)
-            command += "HCSU BCKG,WHITE;";
-        command += setup;
-        float timeout = HARDCOPY_TIMEOUT;
-        if (device->GetDeviceBus() == BUS_RS232) {
-            command += ";HCSU PORT,RS;SCDP";
-            timeout = HARDCOPY_TIMEOUT_RS232;
-        } else if (device->GetDeviceBus() == BUS_NET) {
-            command += ";HCSU PORT,NET;SCDP";
-        } else {
-            command += ";HCSU PORT,GPIB;SCDP";
-        }
-        device->SetTimeout(timeout);
-        device->WriteString("%s", command.constData());
+namespace {
+// Watches the device's progress callback for a cancel while the image is read, and puts the callback
+// back at the end. A cancel answered inside the bus's chunked read ends that read short; it is
+// remembered, so that it is not taken for the end of the image.
+class CancelWatch {
+public:
+    explicit CancelWatch(CDevice* device) : m_device(device), m_callback(device->m_ProgressCallback) {
+        if (m_callback)
+            device->SetProgressCallback([this](int done, int total) {
+                const int answer = m_callback(done, total);
+                if (answer)
+                    m_cancelledInRead = true;
+                return answer;
+            });
     }
+    ~CancelWatch() {
+        if (m_callback)
+            m_device->SetProgressCallback(m_callback);
+    }
+    // Whether the user cancelled during the read or cancels now.
+    bool Cancelled() const { return m_callback && (m_cancelledInRead || m_callback(-1, -1)); }
 
-    // A cancel answered inside the bus's chunked read ends that read short; remember it, so that it is
-    // not taken for the end of the image.
-    const ProgressCallback callback = device->m_ProgressCallback;
-    bool cancelledInRead = false;
-    if (callback)
-        device->SetProgressCallback([&cancelledInRead, callback](int done, int total) {
-            const int answer = callback(done, total);
-            if (answer)
-                cancelledInRead = true;
-            return answer;
-        });
-    auto restoreCallback = qScopeGuard([&] {
-        if (callback)
-            device->SetProgressCallback(callback);
-    });
+private:
+    CDevice* m_device;
+    const ProgressCallback m_callback;
+    bool m_cancelledInRead = false;
 
-    qsizetype kept = 0;
-    bool failed = false;
-    if (quillon) {
+    CancelWatch(const CancelWatch&) = delete;
+    CancelWatch& operator=(const CancelWatch&) = delete;
+};
+} // namespace
+
+void CScopeDevice::WakeScreenSaver() {
+    CTraceScope region(&m_Trace, QStringLiteral("CScopeDevice::GetHardcopy:SCSV"), this);
+    if (Query("SCSV?", SHORT_REPLY_MAX).contains("YES"))
+        m_pDevice->WriteString("%s",
+                               "SCSV NO;SCRN ON;SCSV YES"); // wakes a blank screen, keeps the saver
+}
+
+void CScopeDevice::SaveHardcopySettings(HardcopySettings& saved) {
+    CDevice* device = m_pDevice;
+    saved.header.emplace(device);
+    {
+        CTraceScope region(&m_Trace, QStringLiteral("CScopeDevice::GetHardcopy:CHDR SHORT;HCSU?"), this);
+        saved.setup = Query("CHDR SHORT;HCSU?", SAVED_SETTING_MAX);
+    }
+    if (device->ModelFamily == FAMILY_KIVO)
+        RememberHardcopyArea(saved.setup, &saved.gridOnly);
+    saved.display = Query("DISP?", SAVED_SETTING_MAX);
+    if (saved.display.contains("OFF")) {
+        device->WriteString("%s", "DISP ON");
+        saved.displayWasOff = true;
+    }
+    if (device->ModelFamily != FAMILY_CLASSIC) {
+        device->WriteString("%s", "vbs 'app.HardCopy.ForceDisplayRefresh'");
+        device->WaitForOPC();
+    }
+}
+
+QByteArray CScopeDevice::HardcopyPrintCommand(const QByteArray& setup, int background, int bus,
+                                              float* timeout) {
+    QByteArray command = "CHDR OFF;";
+    if (background == 1)
+        command += "HCSU BCKG,BLACK;";
+    else if (background == 2)
+        command += "HCSU BCKG,WHITE;";
+    command += setup;
+    *timeout = HARDCOPY_TIMEOUT;
+    if (bus == BUS_RS232) {
+        command += ";HCSU PORT,RS;SCDP";
+        *timeout = HARDCOPY_TIMEOUT_RS232;
+    } else if (bus == BUS_NET) {
+        command += ";HCSU PORT,NET;SCDP";
+    } else {
+        command += ";HCSU PORT,GPIB;SCDP";
+    }
+    return command;
+}
+
+bool CScopeDevice::ReadHardcopyOutput(QByteArray& image, qsizetype* kept) {
+    CDevice* device = m_pDevice;
+    *kept = 0;
+    if (IsQuillon()) {
         // The image may come behind a "#8" block header, which the next read overwrites.
         image.resize(QUILLON_BLOCK_HEADER_LENGTH);
         const int got = device->ReadBinary(image.data(), QUILLON_BLOCK_HEADER_LENGTH);
-        if (got < 0) {
-            failed = true;
-        } else if (got >= 1 && image[0] == '#') {
+        if (got < 0)
+            return false;
+        if (got >= 1 && image[0] == '#') {
             if (ParseBlockHeader(image.constData(), got, FAMILY_QUILLON, QUILLON_BLOCK_MAX_COUNT) < 0)
-                failed = true;
+                return false;
         } else {
-            kept = got;
+            *kept = got;
         }
     }
-    while (!failed) {
+    for (;;) {
         CTraceScope region(&m_Trace, QStringLiteral("CScopeDevice::GetHardcopy:ReadHardcopyOutput"), this);
-        if (kept > HARDCOPY_MAX_BYTES) {
-            failed = true;
-            break;
-        }
-        image.resize(kept + HARDCOPY_READ_PASS);
-        const int got = device->ReadBinary(image.data() + kept, HARDCOPY_READ_PASS);
-        if (got < 0) {
-            failed = true;
-            break;
-        }
-        kept += std::min(got, HARDCOPY_READ_PASS);
+        if (*kept > HARDCOPY_MAX_BYTES)
+            return false;
+        image.resize(*kept + HARDCOPY_READ_PASS);
+        const int got = device->ReadBinary(image.data() + *kept, HARDCOPY_READ_PASS);
+        if (got < 0)
+            return false;
+        *kept += std::min(got, HARDCOPY_READ_PASS);
         if (got < HARDCOPY_READ_PASS)
-            break;
+            return true;
     }
+}
 
-    if (failed) {
+void CScopeDevice::ReceiveHardcopy(QByteArray& image) {
+    CDevice* device = m_pDevice;
+    CancelWatch watch(device);
+    qsizetype kept = 0;
+    if (!ReadHardcopyOutput(image, &kept)) {
         device->DeviceClear(0);
         kept = 0;
-    } else if (callback && (cancelledInRead || callback(-1, -1))) {
+    } else if (watch.Cancelled()) {
         device->SetTimeout(CANCEL_CLEAR_TIMEOUT);
         device->DeviceClear(0);
         kept = 0;
@@ -295,18 +307,45 @@ BOOL CScopeDevice::GetHardcopy(QByteArray& image, const QString& setupCommand, i
         --kept; // the reply's terminator
     }
     image.resize(kept);
+}
 
-    if (!quillon) {
-        const QByteArray restored = kivo ? EditKivoHardcopySetup(savedSetup) : savedSetup;
-        if (!restored.isEmpty())
-            device->WriteString("%s", restored.constData());
-        if (kivo)
-            RestoreHardcopyArea(restored, gridOnly);
-        header.reset();
-        if (displayWasOff)
-            device->WriteString("%s", savedDisplay.constData());
+void CScopeDevice::RestoreHardcopySettings(HardcopySettings& saved) {
+    const bool kivo = m_pDevice->ModelFamily == FAMILY_KIVO;
+    const QByteArray restored = kivo ? EditKivoHardcopySetup(saved.setup) : saved.setup;
+    if (!restored.isEmpty())
+        m_pDevice->WriteString("%s", restored.constData());
+    if (kivo)
+        RestoreHardcopyArea(restored, saved.gridOnly);
+    saved.header.reset();
+    if (saved.displayWasOff)
+        m_pDevice->WriteString("%s", saved.display.constData());
+}
+
+BOOL CScopeDevice::GetHardcopy(QByteArray& image, const QString& setupCommand, int background) {
+    CTraceScope call(&m_Trace, QStringLiteral("CScopeDevice::GetHardcopy"), this);
+    CDevice* device = m_pDevice;
+    const float savedTimeout = device->GetTimeout();
+    image.clear();
+    device->Init();
+
+    const QByteArray setup = setupCommand.toLatin1();
+    HardcopySettings saved;
+    if (IsQuillon()) {
+        device->WriteString("%s", setup.constData());
+    } else {
+        if (!IsR8OrR9())
+            WakeScreenSaver();
+        SaveHardcopySettings(saved);
+        float timeout = HARDCOPY_TIMEOUT;
+        const QByteArray command = HardcopyPrintCommand(setup, background, device->GetDeviceBus(), &timeout);
+        device->SetTimeout(timeout);
+        device->WriteString("%s", command.constData());
     }
 
+    ReceiveHardcopy(image);
+
+    if (!IsQuillon())
+        RestoreHardcopySettings(saved);
     device->SetTimeout(savedTimeout);
     if (image.isEmpty()) {
         device->DeviceClear(0);

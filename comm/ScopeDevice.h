@@ -88,7 +88,22 @@ private:
     bool IsR8OrR9() const;
     // Writes command as data and reads at most max bytes of the reply; empty when the read failed.
     QByteArray Query(const char* command, int max);
+    // GetHardcopy's steps, in the order it takes them.
+    struct HardcopySettings;
+    void WakeScreenSaver();
+    // Pushes the header mode and keeps the hard-copy setup, the hard-copy area (Kivo) and the display
+    // state, switching the display on and refreshing it for the image.
+    void SaveHardcopySettings(HardcopySettings& saved);
     void RememberHardcopyArea(const QByteArray& savedSetup, bool* gridOnly);
+    // The command that prints the screen to the port of bus, and the time-out its read gets.
+    static QByteArray HardcopyPrintCommand(const QByteArray& setup, int background, int bus, float* timeout);
+    // Reads the printed image into image in passes; *kept is the bytes received. false on a read error,
+    // a bad Quillon block header or an image past HARDCOPY_MAX_BYTES.
+    bool ReadHardcopyOutput(QByteArray& image, qsizetype* kept);
+    // ReadHardcopyOutput, then the cancel check: image ends as the image without its terminator, or
+    // empty after a device clear.
+    void ReceiveHardcopy(QByteArray& image);
+    void RestoreHardcopySettings(HardcopySettings& saved);
     void RestoreHardcopyArea(const QByteArray& savedSetup, bool gridOnly);
 
     CScopeDevice(const CScopeDevice&) = delete;
