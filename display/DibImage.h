@@ -10,7 +10,8 @@
 //       dib.Paint(&painter, clientRect, QRect(0, 0, dib.Width(), dib.Height()), COLORONCOLOR);
 //
 // Load checks the header, the colour table and the rows against the bytes it was given, so that no
-// later call reads outside them. Paint, ToQImage and the stretch modes live in display/ui/ (Qt Gui);
+// later call reads outside them; a ScreenImage (the working image is one) has had that check already and
+// loads without a second one. Paint, ToQImage and the stretch modes live in display/ui/ (Qt Gui);
 // everything else here needs Qt Core only.
 #pragma once
 

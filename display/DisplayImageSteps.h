@@ -1,12 +1,17 @@
 // The display document's image steps, under the names the document gives them: each takes the images
 // as checked values (display/ScreenImage.h), runs one step, keeps its result and tells the user of any
 // problem with the document's messages. This is the one place in display/ that shows them; the
-// document's methods of these names forward here with its own images and flags:
+// document's methods of these names forward here with its own images and flags, as its read of a new
+// image does:
 //
-//   BOOL CScopeDisplayDoc::DecodeCompressedBMP() { return ::DecodeCompressedBMP(m_Reply, m_RawImage); }
+//   QByteArray reply;
+//   if (scope.GetHardcopy(reply, command, background)) {
+//       DecodeCompressedBMP(reply, m_RawImage); // the one check of the instrument's bytes
+//       CreateWorkingImage(m_RawImage, m_WorkingImage, m_InvertImage, m_BlackAndWhite, family);
+//       ConvertTo8bpp(m_WorkingImage);
+//   }
 //
-// A refresh thus checks the instrument's bytes once, in DecodeCompressedBMP, and every later step works
-// on the checked value.
+// Every step after DecodeCompressedBMP works on the checked value and checks nothing again.
 #pragma once
 
 #include "display/ScreenImage.h"
