@@ -132,10 +132,10 @@ void Register() {
     for (int i = 0; i < 8; ++i)
         macros.append(MenuEntry(kMacroTexts[i], ID_MACRO1 + i));
     macros << MenuEntry() << MenuEntry("&Macro Editor", ID_MACRO_EDITOR) << MenuEntry()
-           << MenuEntry("Script &Selector", ID_SCRIPT_SELECTOR) << MenuEntry("Script &Editor", ID_SCRIPT_EDITOR)
-           << MenuEntry("&Run Script", ID_RUN_SCRIPT);
-    Menus::Register(IDR_TERMINAL, {FilePopup(), edit, ScopePopup(), TerminalPopup(), MenuEntry("&Macros", macros),
-                                   ToolsPopup(), WindowPopup(), HelpPopup()});
+           << MenuEntry("Script &Selector", ID_SCRIPT_SELECTOR)
+           << MenuEntry("Script &Editor", ID_SCRIPT_EDITOR) << MenuEntry("&Run Script", ID_RUN_SCRIPT);
+    Menus::Register(IDR_TERMINAL, {FilePopup(), edit, ScopePopup(), TerminalPopup(),
+                                   MenuEntry("&Macros", macros), ToolsPopup(), WindowPopup(), HelpPopup()});
     Accelerators::Register(IDR_MAINFRAME, AcceleratorTable());
 }
 } // namespace MainMenu

@@ -20,7 +20,7 @@ MenuEntry TerminalPopup();
 // The accelerator table 132.
 const QList<Accelerator>& AcceleratorTable();
 
-// Registers menu 132, the explorer's menu 133, the terminal's menu 134 and accelerator table 132 (again, harmlessly, when called
-// twice).
+// Registers menu 132, the explorer's menu 133, the terminal's menu 134 and accelerator table 132 (again,
+// harmlessly, when called twice).
 void Register();
 } // namespace MainMenu

@@ -466,8 +466,9 @@ Motif Cap(const char* label, const QColor& cap) {
 
 // Toolbar 134: Remote, Local, Device Clear.
 QImage TerminalDeviceBar() {
-    return Strip({Cap("R", QColor(250, 200, 120)), Cap("L", QColor(170, 220, 170)), Cap("DC", QColor(240, 150, 150))},
-                 16, 15, Qt::transparent);
+    return Strip(
+        {Cap("R", QColor(250, 200, 120)), Cap("L", QColor(170, 220, 170)), Cap("DC", QColor(240, 150, 150))},
+        16, 15, Qt::transparent);
 }
 
 // Toolbar 139: Macro Editor, Macro 1-8, Script Selector, Script Editor, Run Script.

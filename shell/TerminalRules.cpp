@@ -67,14 +67,15 @@ bool OutputWouldBeFull(qsizetype length, int estimate) {
 }
 
 QString OutputFullQuestion(int lines) {
-    return QStringLiteral("Terminal output window is full; %1 lines (~1 million bytes).\n\nPress 'Yes' to move "
-                          "it into the clipboard.\nPress 'No' to clear the top 50% and continue.")
+    return QStringLiteral(
+               "Terminal output window is full; %1 lines (~1 million bytes).\n\nPress 'Yes' to move "
+               "it into the clipboard.\nPress 'No' to clear the top 50% and continue.")
         .arg(lines);
 }
 
 QString OutputInClipboardNote() {
-    return QStringLiteral(
-        "Clipboard holds now the Terminal output window text.\nPaste it somewhere, then press O.K. to continue.");
+    return QStringLiteral("Clipboard holds now the Terminal output window text.\nPaste it somewhere, then "
+                          "press O.K. to continue.");
 }
 
 qsizetype OutputTrimLength(const QString& text) {

@@ -12,7 +12,8 @@
 
 #include <climits>
 
-const QString CTerminalSession::kImportFilter = QStringLiteral("Image Files (*.img)|*.img|All Files(*.*)|*.*||");
+const QString CTerminalSession::kImportFilter =
+    QStringLiteral("Image Files (*.img)|*.img|All Files(*.*)|*.*||");
 const QString CTerminalSession::kExportFilter =
     QStringLiteral("Image Files (*.img)|*.img|All Files (*.*)|*.* ||");
 
@@ -37,8 +38,8 @@ ParsedTerminalLine ParseTerminalLine(const QString& line) {
             ++singles;
         else if (c == QLatin1Char('"'))
             ++doubles;
-        const bool redirection = (c == QLatin1Char('<') || c == QLatin1Char('>')) && singles % 2 == 0 &&
-                                 doubles % 2 == 0;
+        const bool redirection =
+            (c == QLatin1Char('<') || c == QLatin1Char('>')) && singles % 2 == 0 && doubles % 2 == 0;
         if (!redirection) {
             gathered += c;
             continue;
@@ -49,9 +50,9 @@ ParsedTerminalLine ParseTerminalLine(const QString& line) {
         qsizetype end = start;
         while (end < line.size() && !IsBlank(line[end]))
             ++end;
-        parsed.redirections.append({c == QLatin1Char('<') ? TerminalRedirection::SendFile
-                                                          : TerminalRedirection::SaveReply,
-                                    gathered, line.mid(start, end - start)});
+        parsed.redirections.append(
+            {c == QLatin1Char('<') ? TerminalRedirection::SendFile : TerminalRedirection::SaveReply, gathered,
+             line.mid(start, end - start)});
         gathered.clear();
         i = end; // the blank that ends the name is passed over
     }

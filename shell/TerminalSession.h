@@ -50,11 +50,11 @@ ScriptDirective ParseScriptDirective(const QString& line);
 class CTerminalSession {
 public:
     struct Hooks {
-        std::function<CDevice*()> device;                 // the instrument to talk to
-        std::function<void(BOOL)> setBusy;                // the document's busy flag
-        std::function<void(const QString&)> echo;         // inserts text at the end of the input pane
-        std::function<void()> refresh;                    // one read of the output pane (scripts)
-        std::function<void(float)> refreshWithTimeout;    // one read with that time-out (macros)
+        std::function<CDevice*()> device;              // the instrument to talk to
+        std::function<void(BOOL)> setBusy;             // the document's busy flag
+        std::function<void(const QString&)> echo;      // inserts text at the end of the input pane
+        std::function<void()> refresh;                 // one read of the output pane (scripts)
+        std::function<void(float)> refreshWithTimeout; // one read with that time-out (macros)
     };
 
     // The file filters of the redirections.

@@ -44,7 +44,8 @@ public:
     void accept() override;
 
     // OK and Cancel (ids IDOK and IDCANCEL) at the bottom right of dialog, OK the default.
-    static QHBoxLayout* OkCancelRow(Dialog* dialog, QPushButton** ok = nullptr, QPushButton** cancel = nullptr);
+    static QHBoxLayout* OkCancelRow(Dialog* dialog, QPushButton** ok = nullptr,
+                                    QPushButton** cancel = nullptr);
     // The range check of an integer field: empty when text is a whole number in min..max, else the
     // message that says what to enter.
     static QString IntegerProblem(const QString& text, int min, int max);

@@ -20,7 +20,8 @@
 
 CTerminalSettingsDialog::CTerminalSettingsDialog(QWidget* parent) : Dialog(parent) {
     setWindowTitle(QStringLiteral("Terminal Settings"));
-    m_autoUpdate = WithId(new QCheckBox(QStringLiteral("Automatic refresh of lower window"), this), IDC_AUTO_UPDATE);
+    m_autoUpdate =
+        WithId(new QCheckBox(QStringLiteral("Automatic refresh of lower window"), this), IDC_AUTO_UPDATE);
     auto* formatBox = new QGroupBox(QStringLiteral("Display Format"), this);
     m_format = new QButtonGroup(this);
     auto* formatRow = new QHBoxLayout(formatBox);
@@ -85,8 +86,10 @@ BOOL CTerminalSettingsDialog::OnOK() {
 // ---- Macros ---------------------------------------------------------------------------------------------
 
 const int CTerminalMacrosDialog::kNameIds[TERMINAL_MACROS] = {1008, 1009, 1010, 1011, 1044, 1012, 1013, 1014};
-const int CTerminalMacrosDialog::kCommandIds[TERMINAL_MACROS] = {1000, 1001, 1002, 1003, 1004, 1005, 1006, 1007};
-const int CTerminalMacrosDialog::kRepeatIds[TERMINAL_MACROS] = {1015, 1016, 1017, 1018, 1019, 1020, 1022, 1024};
+const int CTerminalMacrosDialog::kCommandIds[TERMINAL_MACROS] = {1000, 1001, 1002, 1003,
+                                                                 1004, 1005, 1006, 1007};
+const int CTerminalMacrosDialog::kRepeatIds[TERMINAL_MACROS] = {1015, 1016, 1017, 1018,
+                                                                1019, 1020, 1022, 1024};
 
 CTerminalMacrosDialog::CTerminalMacrosDialog(QWidget* parent) : Dialog(parent) {
     setWindowTitle(QStringLiteral("Terminal Macros"));
@@ -108,8 +111,8 @@ CTerminalMacrosDialog::CTerminalMacrosDialog(QWidget* parent) : Dialog(parent) {
     }
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
-    layout->addWidget(
-        new QLabel(QStringLiteral("Use ALT+Fn, where 'n' is the macro number as a shortcut to execute a macro."), this));
+    layout->addWidget(new QLabel(
+        QStringLiteral("Use ALT+Fn, where 'n' is the macro number as a shortcut to execute a macro."), this));
     layout->addLayout(OkCancelRow(this));
 }
 

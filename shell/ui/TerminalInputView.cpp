@@ -51,25 +51,25 @@ QToolBar* MakeToolBar(const QString& title, int bitmapId, const QList<int>& ids,
 
 CTerminalInputView::CTerminalInputView(QWidget* parent)
     : QPlainTextEdit(parent),
-      m_session(CTerminalSession::Hooks{
-          [] { return theApp.GetActiveDevice(); },
-          [this](BOOL busy) {
-              if (CTerminalDoc* doc = Doc())
-                  doc->SetBusy(busy);
-          },
-          [this](const QString& text) { AppendAtEnd(text); },
-          [this] {
-              // The output pane created last, or this terminal's own once that one has closed.
-              CTerminalOutputView* output = CTerminalOutputView::MostRecent();
-              if (!output && Doc())
-                  output = Doc()->OutputView();
-              if (output)
-                  output->Refresh();
-          },
-          [this](float seconds) {
-              if (CTerminalDoc* doc = Doc())
-                  doc->RefreshWithTimeout(seconds);
-          }}) {
+      m_session(CTerminalSession::Hooks{[] { return theApp.GetActiveDevice(); },
+                                        [this](BOOL busy) {
+                                            if (CTerminalDoc* doc = Doc())
+                                                doc->SetBusy(busy);
+                                        },
+                                        [this](const QString& text) { AppendAtEnd(text); },
+                                        [this] {
+                                            // The output pane created last, or this terminal's own once that
+                                            // one has closed.
+                                            CTerminalOutputView* output = CTerminalOutputView::MostRecent();
+                                            if (!output && Doc())
+                                                output = Doc()->OutputView();
+                                            if (output)
+                                                output->Refresh();
+                                        },
+                                        [this](float seconds) {
+                                            if (CTerminalDoc* doc = Doc())
+                                                doc->RefreshWithTimeout(seconds);
+                                        }}) {
     setLineWrapMode(QPlainTextEdit::NoWrap);
     setFont(TerminalFont());
     moveCursor(QTextCursor::End);

@@ -109,8 +109,9 @@ bool CTerminalOutputView::FocusIsInTerminal() const {
 
 void CTerminalOutputView::OnTimer() {
     CTerminalDoc* doc = Doc();
-    const int next = NextPollPeriod(FocusIsInTerminal(), TerminalProfile::AutoUpdate() != 0,
-                                    doc && doc->IsBusy(), [this] { return Refresh() != FALSE; }, m_nPeriod);
+    const int next = NextPollPeriod(
+        FocusIsInTerminal(), TerminalProfile::AutoUpdate() != 0, doc && doc->IsBusy(),
+        [this] { return Refresh() != FALSE; }, m_nPeriod);
     m_timer.start(next);
 }
 

@@ -20,18 +20,21 @@ TEST(TerminalRules, ThePollReadsOnlyWithTheFocusAutoUpdateAndNotBusy) {
         bool focus, autoUpdate, busy, data;
         int reads, period;
     } cases[] = {
-        {true, true, false, true, 1, 1},     // data came: again in 1 ms
-        {true, true, false, false, 1, 250},  // nothing came: the configured period
-        {false, true, false, true, 0, 250},  // focus elsewhere: no read at all
-        {true, false, false, true, 0, 250},  // auto-update off
-        {true, true, true, true, 0, 250},    // a line is being executed
+        {true, true, false, true, 1, 1},    // data came: again in 1 ms
+        {true, true, false, false, 1, 250}, // nothing came: the configured period
+        {false, true, false, true, 0, 250}, // focus elsewhere: no read at all
+        {true, false, false, true, 0, 250}, // auto-update off
+        {true, true, true, true, 0, 250},   // a line is being executed
     };
     for (const Case& c : cases) {
         int reads = 0;
-        const int period = NextPollPeriod(c.focus, c.autoUpdate, c.busy, [&] {
-            ++reads;
-            return c.data;
-        }, 250);
+        const int period = NextPollPeriod(
+            c.focus, c.autoUpdate, c.busy,
+            [&] {
+                ++reads;
+                return c.data;
+            },
+            250);
         EXPECT_EQ(reads, c.reads) << c.focus << c.autoUpdate << c.busy;
         EXPECT_EQ(period, c.period) << c.focus << c.autoUpdate << c.busy;
     }
@@ -40,9 +43,9 @@ TEST(TerminalRules, ThePollReadsOnlyWithTheFocusAutoUpdateAndNotBusy) {
 TEST(TerminalRules, HexDumpLinesHaveTheirExactLayout) {
     QByteArray bytes;
     for (int i = 0; i < 32; ++i)
-        bytes.append(char(i < 16 ? 'A' + i : (i == 16 ? 0x00 : (i == 17 ? char(0x80) : (i == 18 ? '~' : ' ')))));
-    const QString line1 =
-        "41 42 43 44 45 46 47 48 49 4A 4B 4C 4D 4E 4F 50   ABCDEFGHIJKLMNOP\r\n";
+        bytes.append(
+            char(i < 16 ? 'A' + i : (i == 16 ? 0x00 : (i == 17 ? char(0x80) : (i == 18 ? '~' : ' ')))));
+    const QString line1 = "41 42 43 44 45 46 47 48 49 4A 4B 4C 4D 4E 4F 50   ABCDEFGHIJKLMNOP\r\n";
     // 20 bytes: a full line and a line of four, padded by the layout; 0x00 and 0x80 show as '.'.
     EXPECT_EQ(HexDump(bytes.constData(), 20),
               line1 + "00 80 7E 20" + QString(37, ' ') + "  ..~ " + QString(12, ' ') + "\r\n");
@@ -67,7 +70,8 @@ TEST(TerminalRules, ReplyTextEndsItsLineAndStopsAtAZeroByte) {
         {"\xB5s", 516, QString::fromLatin1("\xB5s")},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ReplyText(c.bytes.constData(), int(c.bytes.size()), c.bufferSize), c.text) << c.bytes.constData();
+        EXPECT_EQ(ReplyText(c.bytes.constData(), int(c.bytes.size()), c.bufferSize), c.text)
+            << c.bytes.constData();
 }
 
 TEST(TerminalRules, AFullPaneAsksAndNoStartsAtALineBoundary) {
@@ -75,9 +79,10 @@ TEST(TerminalRules, AFullPaneAsksAndNoStartsAtALineBoundary) {
     EXPECT_TRUE(OutputWouldBeFull(1048000, 574));
     EXPECT_EQ(OutputGrowthEstimate(600, TERMINAL_FORMAT_TEXT), 600);
     EXPECT_EQ(OutputGrowthEstimate(600, TERMINAL_FORMAT_HEX), 2404);
-    EXPECT_EQ(OutputFullQuestion(12),
-              "Terminal output window is full; 12 lines (~1 million bytes).\n\nPress 'Yes' to move it into the "
-              "clipboard.\nPress 'No' to clear the top 50% and continue.");
+    EXPECT_EQ(
+        OutputFullQuestion(12),
+        "Terminal output window is full; 12 lines (~1 million bytes).\n\nPress 'Yes' to move it into the "
+        "clipboard.\nPress 'No' to clear the top 50% and continue.");
 
     // Lines of 99 characters and their line end: the cut at 524,287 falls inside line 5242.
     QString text;
@@ -100,7 +105,9 @@ TEST(TerminalRules, TitlesAndSerialPollTexts) {
     struct Case {
         unsigned short result;
         const char *hex, *binary;
-    } cases[] = {{0x41, "0x41", "01000001"}, {0xAB, "0xab", "10101011"}, {0x1FF, "0xff", "11111111"},
+    } cases[] = {{0x41, "0x41", "01000001"},
+                 {0xAB, "0xab", "10101011"},
+                 {0x1FF, "0xff", "11111111"},
                  {0, "0x00", "00000000"}};
     for (const Case& c : cases) {
         EXPECT_EQ(SerialPollHexText(c.result), c.hex);

@@ -93,7 +93,8 @@ TEST_F(TerminalSessionTest, RedirectionsPutTheFilesInsideTheMessages) {
         QString line;
         QList<Part> parts;
     } cases[] = {
-        {"SETUP <" + a + " ENDE", {{"SETUP ", false}, {QByteArray("\x01\x02%s\x00Z", 6), true}, {"ENDE", true}}},
+        {"SETUP <" + a + " ENDE",
+         {{"SETUP ", false}, {QByteArray("\x01\x02%s\x00Z", 6), true}, {"ENDE", true}}},
         {"<" + b, {{"BB", true}}}, // no empty prefix: on this bus an empty message would mean "go local"
         {"A <" + a + " B <" + b + " C",
          {{"A ", false}, {QByteArray("\x01\x02%s\x00Z", 6), true}, {"B ", false}, {"BB", true}, {"C", true}}},
@@ -114,10 +115,11 @@ TEST_F(TerminalSessionTest, AFileThatCannotBeReadSendsNothingOfItsLine) {
     Session().SendTypedLine("SETUP <" + missing + " ENDE");
     Session().SendTypedLine("SETUP <" + empty + " ENDE");
     Session().SendTypedLine("A <" + File("ok.bin", "x") + " B <" + missing);
-    EXPECT_EQ(prompter.Texts(),
-              QStringList({"Error occured while reading file " + missing + "\nFile probably does not exist",
-                           "The file " + empty + " is empty: nothing of the line was sent.",
-                           "Error occured while reading file " + missing + "\nFile probably does not exist"}));
+    EXPECT_EQ(
+        prompter.Texts(),
+        QStringList({"Error occured while reading file " + missing + "\nFile probably does not exist",
+                     "The file " + empty + " is empty: nothing of the line was sent.",
+                     "Error occured while reading file " + missing + "\nFile probably does not exist"}));
     EXPECT_FALSE(QFile::exists(missing)); // and nothing was created
     device->WriteString("*OPC?");
     EXPECT_EQ(Parts(1), QList<Part>({{"*OPC?", true}}));
@@ -160,7 +162,9 @@ public:
         m_s = {m_at >= reply.size() ? IBSTA_ERR | IBSTA_TIMO : 0, 0, n};
         return n;
     }
-    int GetStatus(int* status, int* error, int* count) override { return ReportStatus(m_s, status, error, count); }
+    int GetStatus(int* status, int* error, int* count) override {
+        return ReportStatus(m_s, status, error, count);
+    }
 
 private:
     qsizetype m_at = 0;
@@ -178,7 +182,8 @@ TEST_F(TerminalSessionTest, AReplyCutShortIsSavedWholeAndSaysSo) {
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), cut.reply);
     EXPECT_EQ(prompter.Texts(),
-              QStringList({"The reply was cut short by a time-out: the 350 bytes received were saved in " + out + "."}));
+              QStringList({"The reply was cut short by a time-out: the 350 bytes received were saved in " +
+                           out + "."}));
     EXPECT_EQ(cut.Timeouts(), QList<float>({5.0f, 10.0f}));
 }
 
@@ -203,8 +208,12 @@ TEST_F(TerminalSessionTest, MacrosRunAsOftenAsTheirRepeatCountSays) {
     SaveTerminalMacro(4, {"%s %n %%", "", 1});
     CTerminalSession session = Session();
     session.ExecuteMacro(1);
-    EXPECT_EQ(Parts(6), QList<Part>({{"SETUP ", false}, {"DATA", true}, {"SETUP ", false}, {"DATA", true},
-                                     {"SETUP ", false}, {"DATA", true}}));
+    EXPECT_EQ(Parts(6), QList<Part>({{"SETUP ", false},
+                                     {"DATA", true},
+                                     {"SETUP ", false},
+                                     {"DATA", true},
+                                     {"SETUP ", false},
+                                     {"DATA", true}}));
     sim.Transcript().Clear();
     session.ExecuteMacro(2);
     session.ExecuteMacro(3); // echoed, never sent
@@ -229,8 +238,12 @@ TEST_F(TerminalSessionTest, AScriptSendsItsLinesWithItsPausesAndDirectives) {
                             "'DeviceClear\n%s %n %%\n'sleep -5\n");
         device->WriteString("*OPC?");
         QList<Part> parts = Parts(6);
-        EXPECT_EQ(parts, QList<Part>({{"*CLS", true}, {"C1:VDIV?", true}, {"?ANY", true}, {"", false},
-                                      {"%s %n %%", true}, {"*OPC?", true}}))
+        EXPECT_EQ(parts, QList<Part>({{"*CLS", true},
+                                      {"C1:VDIV?", true},
+                                      {"?ANY", true},
+                                      {"", false},
+                                      {"%s %n %%", true},
+                                      {"*OPC?", true}}))
             << c.family;
         EXPECT_EQ(clock.TotalSlept(), c.slept + 100); // and the device clear's own settle time
         EXPECT_EQ(refreshes, 2);                      // after C1:VDIV? and for 'REFRESH

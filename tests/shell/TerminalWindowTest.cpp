@@ -60,6 +60,8 @@ protected:
         output = doc->OutputView();
         ASSERT_TRUE(input && output);
         frame->show();
+        if (auto* child = dynamic_cast<QWidget*>(doc->Frames().value(0)))
+            child->resize(720, 420); // wide enough for a whole hexadecimal line in the pictures
         ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
         input->setFocus();
         QCoreApplication::processEvents();
@@ -112,10 +114,10 @@ TEST_F(TerminalWindowTest, ATypedQueryShowsItsReplyAtOnceInTextAndInHex) {
     output->clear();
     input->setPlainText("Velmar Quorvex\n"); // the "?" the first Enter left on its own line goes
     Type("*IDN?");
-    ASSERT_TRUE(WaitForOutput("8.6.0.")) << output->toPlainText().toStdString() << sim.Transcript().Commands().join('|').toStdString();
-    EXPECT_EQ(output->toPlainText(),
-              "56 45 4C 4D 41 52 2C 44 58 34 32 34 2C 44 58 34   VELMAR,DX424,DX4\n"
-              "32 34 30 30 31 32 33 2C 38 2E 36 2E 30 0A         2400123,8.6.0.  \n");
+    ASSERT_TRUE(WaitForOutput("8.6.0."))
+        << output->toPlainText().toStdString() << sim.Transcript().Commands().join('|').toStdString();
+    EXPECT_EQ(output->toPlainText(), "56 45 4C 4D 41 52 2C 44 58 34 32 34 2C 44 58 34   VELMAR,DX424,DX4\n"
+                                     "32 34 30 30 31 32 33 2C 38 2E 36 2E 30 0A         2400123,8.6.0.  \n");
     Shoot(*frame, "term-hex");
     // Typing into the output pane changes nothing.
     output->setFocus();
@@ -242,9 +244,9 @@ TEST_F(TerminalWindowTest, TheSettingsDialogChecksAndWritesItsValues) {
         return s.result();
     });
     app.ExecuteCommand(ID_TERMINAL_SETTINGS);
-    EXPECT_EQ(prompter.Texts(), QStringList({"Please enter an integer between 1 and 100.",
-                                             "Please enter an integer between 1 and 100.",
-                                             "Please enter an integer."}));
+    EXPECT_EQ(prompter.Texts(),
+              QStringList({"Please enter an integer between 1 and 100.",
+                           "Please enter an integer between 1 and 100.", "Please enter an integer."}));
     EXPECT_EQ(TerminalProfile::AutoUpdate(), 0);
     EXPECT_EQ(TerminalProfile::DisplayFormat(), 1);
     EXPECT_EQ(TerminalProfile::FontSize(), 12);
@@ -259,8 +261,10 @@ TEST_F(TerminalWindowTest, TheMacroEditorRoundTripsItsValues) {
     dialogs.Act([](QDialog& d) {
         auto& m = static_cast<CTerminalMacrosDialog&>(d);
         for (int i = 0; i < TERMINAL_MACROS; ++i) {
-            m.GetDlgItem<QLineEdit>(CTerminalMacrosDialog::kNameIds[i])->setText(QStringLiteral("N%1").arg(i + 1));
-            m.GetDlgItem<QLineEdit>(CTerminalMacrosDialog::kCommandIds[i])->setText(QStringLiteral("C%1?").arg(i + 1));
+            m.GetDlgItem<QLineEdit>(CTerminalMacrosDialog::kNameIds[i])
+                ->setText(QStringLiteral("N%1").arg(i + 1));
+            m.GetDlgItem<QLineEdit>(CTerminalMacrosDialog::kCommandIds[i])
+                ->setText(QStringLiteral("C%1?").arg(i + 1));
             m.GetDlgItem<QLineEdit>(CTerminalMacrosDialog::kRepeatIds[i])->setText(QString::number(i + 1));
         }
         m.GetDlgItem<QLineEdit>(1024)->setText("10001");
