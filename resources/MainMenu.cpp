@@ -53,6 +53,18 @@ MenuEntry HelpPopup() {
              {"&About Quorvex...", ID_APP_ABOUT}}};
 }
 
+MenuEntry TerminalPopup() {
+    return {"Termina&l",
+            {{"&Remote\tAlt+K", ID_TERMINAL_REMOTE},
+             {"&Local\tAlt+L", ID_TERMINAL_LOCAL},
+             {"&Device Clear\tAlt+C", ID_TERMINAL_DEVICE_CLEAR},
+             {"&Serial Poll Device\tAlt+S", ID_TERMINAL_SERIAL_POLL},
+             {"&Auto-refresh", ID_TERMINAL_AUTO_UPDATE},
+             {"&Refresh (read from device)\tAlt+E", ID_REFRESH},
+             {},
+             {"&Settings", ID_TERMINAL_SETTINGS}}};
+}
+
 const QList<Accelerator>& AcceleratorTable() {
     // Windows sends the keypad's Enter as Return: both carry Alt+Enter.
     static const QList<Accelerator> table = {
@@ -106,6 +118,24 @@ void Register() {
     file.items.insert(setup, MenuEntry("Print Pre&view", ID_FILE_PRINT_PREVIEW));
     file.items.insert(setup, MenuEntry("&Print...\tCtrl+P", ID_FILE_PRINT));
     Menus::Register(IDR_EXPLORER, {file, ScopePopup(), ToolsPopup(), WindowPopup(), HelpPopup()});
+    // The terminal's menu: the main menu with Edit, the terminal's own popup and the macros.
+    const MenuEntry edit = {"&Edit",
+                            {{"&Undo\tCtrl+Z", ID_EDIT_UNDO},
+                             {},
+                             {"Cu&t\tCtrl+X", ID_EDIT_CUT},
+                             {"&Copy\tCtrl+C", ID_EDIT_COPY},
+                             {"&Paste\tCtrl+V", ID_EDIT_PASTE}}};
+    QList<MenuEntry> macros;
+    static const char* const kMacroTexts[] = {"Execute Macro&1", "Execute Macro&2", "Execute Macro&3",
+                                              "Execute Macro&4", "Execute Macro&5", "Execute Macro&6",
+                                              "Execute Macro&7", "Execute Macro&8"};
+    for (int i = 0; i < 8; ++i)
+        macros.append(MenuEntry(kMacroTexts[i], ID_MACRO1 + i));
+    macros << MenuEntry() << MenuEntry("&Macro Editor", ID_MACRO_EDITOR) << MenuEntry()
+           << MenuEntry("Script &Selector", ID_SCRIPT_SELECTOR)
+           << MenuEntry("Script &Editor", ID_SCRIPT_EDITOR) << MenuEntry("&Run Script", ID_RUN_SCRIPT);
+    Menus::Register(IDR_TERMINAL, {FilePopup(), edit, ScopePopup(), TerminalPopup(),
+                                   MenuEntry("&Macros", macros), ToolsPopup(), WindowPopup(), HelpPopup()});
     Accelerators::Register(IDR_MAINFRAME, AcceleratorTable());
 }
 } // namespace MainMenu

@@ -14,11 +14,13 @@ MenuEntry ScopePopup();
 MenuEntry ToolsPopup();
 MenuEntry WindowPopup();
 MenuEntry HelpPopup();
+// The terminal's own popup "Termina&l", also the input pane's context menu.
+MenuEntry TerminalPopup();
 
 // The accelerator table 132.
 const QList<Accelerator>& AcceleratorTable();
 
-// Registers menu 132, the explorer's menu 133 and accelerator table 132 (again, harmlessly, when called
-// twice).
+// Registers menu 132, the explorer's menu 133, the terminal's menu 134 and accelerator table 132 (again,
+// harmlessly, when called twice).
 void Register();
 } // namespace MainMenu

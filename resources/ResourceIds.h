@@ -85,3 +85,24 @@ enum : int {
 enum : int {
     ID_AUTOSIZE_FIT_FRONTPANEL = 32823, // the display view sizes itself beside a front panel
 };
+
+// ---- Terminal ------------------------------------------------------------------------------------
+enum : int {
+    IDR_TERMINAL_MACROS = 139, // the macro toolbar (the device toolbar is IDR_TERMINAL)
+    IDD_TERMINAL_SETTINGS = 150,
+    IDD_SERIAL_POLL = 151,
+    IDD_TERMINAL_MACROS = 153,
+
+    IDS_NO_DATA_READ = 120,
+    IDS_TERMINAL_EMPTY_FILE = 10610, // a "<" file with nothing in it
+    IDS_TERMINAL_REPLY_CUT = 10611,  // a ">" reply that the time-out cut short
+    IDS_SERIAL_POLL_FAILED = 10612,  // SerialPoll answered 0
+
+    ID_TERMINAL_SETTINGS = 32776,
+    ID_TERMINAL_SERIAL_POLL = 32783,
+    ID_MACRO_EDITOR = 32790,
+    ID_TERMINAL_AUTO_UPDATE = 32792,
+    ID_SCRIPT_SELECTOR = 32925,
+    ID_SCRIPT_EDITOR = 32926,
+    ID_RUN_SCRIPT = 32927,
+};

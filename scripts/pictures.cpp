@@ -446,6 +446,56 @@ QImage Toolbar() {
                  16, 15, Qt::transparent);
 }
 
+// A key cap with a short label: the terminal's buttons.
+void KeyCap(QPainter& p, const QRectF& r, const QString& label, const QColor& cap) {
+    p.setPen(QPen(kBodyDark, 1));
+    p.setBrush(cap);
+    p.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
+    QFont f(QStringLiteral("DejaVu Sans"));
+    f.setBold(true);
+    f.setPixelSize(label.size() > 1 ? 7 : 10);
+    p.setFont(f);
+    p.setPen(kInk);
+    p.drawText(r, Qt::AlignCenter, label);
+}
+
+Motif Cap(const char* label, const QColor& cap) {
+    const QString text = QString::fromLatin1(label);
+    return [text, cap](QPainter& p, const QRectF& r) { KeyCap(p, r, text, cap); };
+}
+
+// Toolbar 134: Remote, Local, Device Clear.
+QImage TerminalDeviceBar() {
+    return Strip(
+        {Cap("R", QColor(250, 200, 120)), Cap("L", QColor(170, 220, 170)), Cap("DC", QColor(240, 150, 150))},
+        16, 15, Qt::transparent);
+}
+
+// Toolbar 139: Macro Editor, Macro 1-8, Script Selector, Script Editor, Run Script.
+QImage TerminalMacroBar() {
+    QList<Motif> cells{[](QPainter& p, const QRectF& r) {
+        Page(p, r);
+        TextLines(p, r, 3);
+    }};
+    static const char* const digits[] = {"1", "2", "3", "4", "5", "6", "7", "8"};
+    for (const char* d : digits)
+        cells << Cap(d, QColor(200, 220, 250));
+    cells << [](QPainter& p, const QRectF& r) { Folder(p, r, true); };
+    cells << [](QPainter& p, const QRectF& r) {
+        Page(p, r);
+        p.setPen(QPen(QColor(200, 60, 40), 1.5));
+        p.drawLine(QPointF(r.left() + 4, r.bottom() - 3), QPointF(r.right() - 3, r.top() + 4));
+    };
+    cells << [](QPainter& p, const QRectF& r) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(40, 160, 60));
+        const QPolygonF play{QPointF(r.left() + 4, r.top() + 2), QPointF(r.right() - 3, r.center().y()),
+                             QPointF(r.left() + 4, r.bottom() - 2)};
+        p.drawPolygon(play);
+    };
+    return Strip(cells, 16, 15, Qt::transparent);
+}
+
 QImage TreeImages() {
     QList<Motif> cells(64);
     const Motif document = [](QPainter& p, const QRectF& r) {
@@ -623,6 +673,8 @@ int main(int argc, char** argv) {
     bool ok = true;
     ok &= Save(Toolbar(), QStringLiteral("toolbar.png"));
     ok &= Save(TreeImages(), QStringLiteral("tree-images.png"));
+    ok &= Save(TerminalDeviceBar(), QStringLiteral("terminal-device-bar.png"));
+    ok &= Save(TerminalMacroBar(), QStringLiteral("terminal-macro-bar.png"));
     ok &= Save(Splash(), QStringLiteral("splash.png"));
     ok &= Save(Logo(), QStringLiteral("logo.png"));
     ok &= Save(Authors(), QStringLiteral("authors.png"));

@@ -76,6 +76,33 @@ BOOL ImportByteArray(QString& path, QByteArray* array, BOOL ask, const QString& 
     return TRUE;
 }
 
+namespace {
+// Writes header and then count bytes of data to path; tells the user when that failed.
+BOOL WriteExportFile(const QString& path, const QByteArray& header, const char* data, qsizetype count) {
+    if (IsFileLocked(path)) {
+        Tell(QStringLiteral(
+                 "ExportByteArray: Error occured while reading file %1\nFile may be locked by another "
+                 "process\nor does not exist.")
+                 .arg(path));
+        return FALSE;
+    }
+    QFile file(path);
+    bool ok = file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    if (ok && !header.isEmpty())
+        ok = file.write(header) == header.size();
+    if (ok && count > 0)
+        ok = file.write(data, count) == count;
+    if (ok)
+        ok = file.flush();
+    file.close();
+    if (!ok || file.error() != QFileDevice::NoError) {
+        Tell(QStringLiteral("ExportByteArray: Error occured while writing file"));
+        return FALSE;
+    }
+    return TRUE;
+}
+} // namespace
+
 void ExportByteArray(QString& folder, QString& path, const QByteArray* array, BOOL ask,
                      const QString& defaultExtension, const QString& filter, int headerDigits) {
     if (!array) {
@@ -96,29 +123,21 @@ void ExportByteArray(QString& folder, QString& path, const QByteArray* array, BO
         const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
         folder = slash >= 0 ? path.left(slash) : QString();
     }
-    if (IsFileLocked(path)) {
-        Tell(QStringLiteral(
-                 "ExportByteArray: Error occured while reading file %1\nFile may be locked by another "
-                 "process\nor does not exist.")
-                 .arg(path));
-        return;
-    }
-    QFile file(path);
-    bool ok = file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    if (ok && headerDigits < 1) {
+    if (headerDigits < 1) {
         const qsizetype count = EndsWithBlankTrailer(*array) ? array->size() - 8 : array->size();
-        ok = file.write(array->constData(), count) == count;
-    } else if (ok && !array->isEmpty()) {
+        WriteExportFile(path, QByteArray(), array->constData(), count);
+    } else if (array->isEmpty()) {
+        WriteExportFile(path, QByteArray(), nullptr, 0);
+    } else {
         // "#", the digit count, and the size zero-padded to that many digits: "#9000000100".
         const QByteArray header = "#" + QByteArray::number(headerDigits) +
                                   QByteArray::number(array->size()).rightJustified(headerDigits, '0');
-        ok = file.write(header) == header.size() && file.write(*array) == array->size();
+        WriteExportFile(path, header, array->constData(), array->size());
     }
-    if (ok)
-        ok = file.flush();
-    file.close();
-    if (!ok || file.error() != QFileDevice::NoError)
-        Tell(QStringLiteral("ExportByteArray: Error occured while writing file"));
+}
+
+BOOL SaveByteArrayExactly(const QString& path, const QByteArray& array) {
+    return WriteExportFile(path, QByteArray(), array.constData(), array.size());
 }
 
 BOOL GetFileInfo(const QString& path, uint32_t* sizeLow, uint32_t* sizeHigh, QDateTime* lastWrite) {

@@ -30,6 +30,9 @@ BOOL ImportByteArray(QString& path, QByteArray* array, BOOL ask, const QString& 
 // goes out without them.
 void ExportByteArray(QString& folder, QString& path, const QByteArray* array, BOOL ask,
                      const QString& defaultExtension, const QString& filter, int headerDigits);
+// Writes array to the file at path exactly as it is (no header, nothing dropped), with the checks and
+// messages of ExportByteArray. TRUE when the file holds it.
+BOOL SaveByteArrayExactly(const QString& path, const QByteArray& array);
 
 // The size (in two 32-bit halves) and the last-write time of the file at path. When no file has that
 // name and path holds wildcards ('*', '?'), the first file of its folder that matches counts. FALSE

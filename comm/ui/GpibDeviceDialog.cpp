@@ -2,6 +2,7 @@
 #include "comm/ui/GpibDeviceDialog.h"
 
 #include "framework/Prompter.h"
+#include "framework/ui/Dialog.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -46,13 +47,7 @@ GpibDeviceSettings CGpibDeviceDialog::Settings() const {
 }
 
 QString CGpibDeviceDialog::CheckInteger(const QString& text, int min, int max) {
-    bool ok = false;
-    const int value = text.trimmed().toInt(&ok);
-    if (!ok)
-        return QStringLiteral("Please enter an integer.");
-    if (value < min || value > max)
-        return QStringLiteral("Please enter an integer between %1 and %2.").arg(min).arg(max);
-    return QString();
+    return Dialog::IntegerProblem(text, min, max);
 }
 
 void CGpibDeviceDialog::accept() {

@@ -3,6 +3,10 @@
 
 #include "framework/ui/DialogRunner.h"
 
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+
 Dialog::Dialog(QWidget* parent) : QDialog(parent) {}
 
 int Dialog::DoModal() {
@@ -25,4 +29,45 @@ int Dialog::ResultCode(int qtResult) {
 void Dialog::accept() {
     if (OnOK())
         QDialog::accept();
+}
+
+QHBoxLayout* Dialog::OkCancelRow(Dialog* dialog, QPushButton** ok, QPushButton** cancel) {
+    auto* row = new QHBoxLayout;
+    auto* okButton = WithId(new QPushButton(QStringLiteral("OK"), dialog), IDOK);
+    auto* cancelButton = WithId(new QPushButton(QStringLiteral("Cancel"), dialog), IDCANCEL);
+    okButton->setAutoDefault(false);
+    cancelButton->setAutoDefault(false);
+    okButton->setDefault(true);
+    QObject::connect(okButton, &QPushButton::clicked, dialog, &Dialog::accept);
+    QObject::connect(cancelButton, &QPushButton::clicked, dialog, &Dialog::reject);
+    row->addStretch();
+    row->addWidget(okButton);
+    row->addWidget(cancelButton);
+    if (ok)
+        *ok = okButton;
+    if (cancel)
+        *cancel = cancelButton;
+    return row;
+}
+
+QString Dialog::IntegerProblem(const QString& text, int min, int max) {
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    if (!ok)
+        return QStringLiteral("Please enter an integer.");
+    if (value < min || value > max)
+        return QStringLiteral("Please enter an integer between %1 and %2.").arg(min).arg(max);
+    return QString();
+}
+
+BOOL Dialog::TakeInteger(QLineEdit* edit, int min, int max, int& value) {
+    const QString problem = IntegerProblem(edit->text(), min, max);
+    if (!problem.isEmpty()) {
+        QvMessageBox(problem, MB_OK | MB_ICONEXCLAMATION);
+        edit->setFocus();
+        edit->selectAll();
+        return FALSE;
+    }
+    value = edit->text().trimmed().toInt();
+    return TRUE;
 }

@@ -14,6 +14,10 @@
 #include <QDialog>
 #include <QString>
 
+class QHBoxLayout;
+class QLineEdit;
+class QPushButton;
+
 class Dialog : public QDialog {
     Q_OBJECT
 public:
@@ -39,9 +43,19 @@ public:
     // OK: OnOK, then closes with IDOK.
     void accept() override;
 
+    // OK and Cancel (ids IDOK and IDCANCEL) at the bottom right of dialog, OK the default.
+    static QHBoxLayout* OkCancelRow(Dialog* dialog, QPushButton** ok = nullptr,
+                                    QPushButton** cancel = nullptr);
+    // The range check of an integer field: empty when text is a whole number in min..max, else the
+    // message that says what to enter.
+    static QString IntegerProblem(const QString& text, int min, int max);
+
 protected:
     // Sets the controls up from the members. Run once per DoModal.
     virtual void OnInitDialog() {}
     // Takes the controls' values into the members; FALSE keeps the dialog open.
     virtual BOOL OnOK() { return TRUE; }
+    // Takes edit's integer into value when it is in min..max; otherwise tells the user what to enter,
+    // puts the focus on the field and answers FALSE (value untouched).
+    BOOL TakeInteger(QLineEdit* edit, int min, int max, int& value);
 };

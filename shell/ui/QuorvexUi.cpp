@@ -13,6 +13,9 @@
 #include "shell/ui/QuorvexView.h"
 #include "shell/ui/ShellDialogs.h"
 #include "shell/ui/SplashWnd.h"
+#include "shell/ui/TerminalDoc.h"
+#include "shell/ui/TerminalInputView.h"
+#include "shell/ui/TerminalOutputView.h"
 
 void InstallQuorvexUi(CQuorvexApp& app) {
     InstallQtServices(app);
@@ -33,5 +36,9 @@ void InstallQuorvexUi(CQuorvexApp& app) {
 
     app.RegisterWindowKind(IDR_EXPLORER, [] {
         return MakeDocTemplate<CQuorvexDoc, CQuorvexChildFrm, CQuorvexView>(IDR_EXPLORER);
+    });
+    CTerminalChildFrm::SetOutputViewFactory(ViewFactoryFor<CTerminalOutputView>());
+    app.RegisterWindowKind(IDR_TERMINAL, [] {
+        return MakeDocTemplate<CTerminalDoc, CTerminalChildFrm, CTerminalInputView>(IDR_TERMINAL);
     });
 }

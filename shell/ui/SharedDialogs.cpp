@@ -22,24 +22,6 @@ QPushButton* Button(Dialog* dialog, const QString& text, int id) {
     return b;
 }
 
-// OK and Cancel at the bottom right.
-QHBoxLayout* OkCancelRow(Dialog* dialog, QPushButton** ok = nullptr, QPushButton** cancel = nullptr) {
-    auto* row = new QHBoxLayout;
-    auto* okButton = Button(dialog, QStringLiteral("OK"), IDOK);
-    auto* cancelButton = Button(dialog, QStringLiteral("Cancel"), IDCANCEL);
-    okButton->setDefault(true);
-    QObject::connect(okButton, &QPushButton::clicked, dialog, &Dialog::accept);
-    QObject::connect(cancelButton, &QPushButton::clicked, dialog, &Dialog::reject);
-    row->addStretch();
-    row->addWidget(okButton);
-    row->addWidget(cancelButton);
-    if (ok)
-        *ok = okButton;
-    if (cancel)
-        *cancel = cancelButton;
-    return row;
-}
-
 QRadioButton* Radio(Dialog* dialog, QButtonGroup* group, const QString& text, int id, int index) {
     auto* r = Dialog::WithId(new QRadioButton(text, dialog), id);
     group->addButton(r, index);

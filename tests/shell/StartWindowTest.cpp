@@ -40,7 +40,7 @@ TEST(StartWindow, TheProgramStartsOnItsMainWindowWithTheDevicePane) {
         EXPECT_TRUE(main->isVisible());
         EXPECT_TRUE(main->MainToolBar());
         EXPECT_TRUE(CSplashWnd::Current());
-        EXPECT_EQ(main->windowTitle(), "Quorvex");
+        EXPECT_EQ(main->windowTitle(), "Quorvex - Terminal"); // the terminal opens at every normal start
         EXPECT_EQ(main->GetPaneText(ID_INDICATOR_DEVICE), "Velmar DSO");
         app.RunIdle();
         EXPECT_EQ(main->GetPaneText(ID_INDICATOR_DEVICE), "Unknown or no Device");
