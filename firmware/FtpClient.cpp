@@ -35,6 +35,10 @@ size_t OnData(char* data, size_t size, size_t count, void* user) {
     return bytes;
 }
 
+size_t Discard(char*, size_t size, size_t count, void*) {
+    return size * count;
+}
+
 // For FTP, libcurl hands the server's answers to the header function, one line a call.
 size_t OnReply(char* data, size_t size, size_t count, void* user) {
     auto* transfer = static_cast<Transfer*>(user);
@@ -150,7 +154,9 @@ FtpResult FtpClient::Run(Kind kind, const FtpCredentials& credentials, const QSt
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &OnReply);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
     if (kind == Kind::Probe) {
+        // What libcurl tells of the file it did not fetch (its size, its time) is of no use here.
         curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Discard);
     } else {
         curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &OnData);
         curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
