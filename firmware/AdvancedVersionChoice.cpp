@@ -21,10 +21,10 @@ QList<AdvancedVersionLine> SortCandidateVersions(const QStringList& candidates, 
 }
 
 QString AdvancedChoiceExplanation(bool choiceOffered) {
-    return choiceOffered
-               ? QStringLiteral("and select one option from below.")
-               : QStringLiteral("The option below is not needed if current version >= 8.2 AND if the scope is "
-                                "not a R8xx");
+    return choiceOffered ? QStringLiteral("and select one option from below.")
+                         : QStringLiteral(
+                               "The option below is not needed if current version >= 8.2 AND if the scope is "
+                               "not a R8xx");
 }
 
 QString AdvancedDialogCaption(const QString& currentVersion) {

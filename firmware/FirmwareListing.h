@@ -12,8 +12,8 @@
 QString RenderListing(const QByteArray& mlsd, const QString& folder);
 
 struct ListingMatch {
-    int size = -1;          // of the last matching line; -1 when none matched
-    QStringList lines;      // every matching line (lower-cased), in listing order
+    int size = -1;     // of the last matching line; -1 when none matched
+    QStringList lines; // every matching line (lower-cased), in listing order
 };
 
 // Finds the lines that link to fileName (compared in lower case) and reads the size from each: the

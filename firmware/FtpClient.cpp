@@ -96,8 +96,8 @@ FtpResult FtpClient::Fetch(const FtpCredentials& credentials, const QString& fol
     return Run(Kind::Fetch, credentials, folder, name, sink, idle);
 }
 
-FtpResult FtpClient::ListFolder(const FtpCredentials& credentials, const QString& folder,
-                                QByteArray& listing, qsizetype maxSize, const Idle& idle) {
+FtpResult FtpClient::ListFolder(const FtpCredentials& credentials, const QString& folder, QByteArray& listing,
+                                qsizetype maxSize, const Idle& idle) {
     listing.clear();
     bool tooLarge = false;
     const Sink collect = [&](const char* data, qsizetype size) {

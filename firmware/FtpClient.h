@@ -19,14 +19,14 @@ struct FtpCredentials {
 };
 
 struct FtpTimeouts {
-    int connectMs = 15000;  // to reach the server
-    int replyMs = 30000;    // for each answer of the server
-    int stallSeconds = 60;  // a transfer that moves not one byte for this long ends
+    int connectMs = 15000; // to reach the server
+    int replyMs = 30000;   // for each answer of the server
+    int stallSeconds = 60; // a transfer that moves not one byte for this long ends
 };
 
 struct FtpResult {
-    int code = 0;        // libcurl's result code: 0 on success
-    QString lastReply;   // the server's last answer line (its own words), at most 511 characters
+    int code = 0;             // libcurl's result code: 0 on success
+    QString lastReply;        // the server's last answer line (its own words), at most 511 characters
     bool dataArrived = false; // the file's or listing's first bytes came
     bool Succeeded() const { return code == 0; }
 };

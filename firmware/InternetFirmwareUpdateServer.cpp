@@ -121,7 +121,8 @@ int CInternetFirmwareUpdate::DownloadFailed(const QString& fileName, const QStri
     return 0;
 }
 
-int CInternetFirmwareUpdate::FileFailed(const QString& fileName, const QString& path, const FileError& error) {
+int CInternetFirmwareUpdate::FileFailed(const QString& fileName, const QString& path,
+                                        const FileError& error) {
     logError(QString::asprintf("Exception GetFTPFile() ftpFilename=%s error=%d", qUtf8Printable(fileName),
                                error.code));
     ReportFileError(path, error.reason);
@@ -161,7 +162,8 @@ int CInternetFirmwareUpdate::DownloadInto(const QString& fileName, const QString
     if (!sizeKnown)
         expected = kUnknownSize;
 
-    CProgressDialog progress(MainWindowWidget(), fileName, 0, expected / int(FtpClient::kBlockSize), 1, FALSE);
+    CProgressDialog progress(MainWindowWidget(), fileName, 0, expected / int(FtpClient::kBlockSize), 1,
+                             FALSE);
     // The file is written under a temporary name beside the real one and takes the real name only once
     // it is complete and checked; until then an older copy stays as it was, and a failure leaves nothing.
     QSaveFile file(localPath);
@@ -190,7 +192,8 @@ int CInternetFirmwareUpdate::DownloadInto(const QString& fileName, const QString
         cancelled = progress.CheckCancelled();
         return !cancelled;
     };
-    const FtpResult transfer = FtpClient(m_timeouts).Fetch(Credentials(), kServerFolder, fileName, block, idle);
+    const FtpResult transfer =
+        FtpClient(m_timeouts).Fetch(Credentials(), kServerFolder, fileName, block, idle);
 
     if (fileFailed) {
         progress.DestroyWindow();
@@ -259,11 +262,12 @@ int CInternetFirmwareUpdate::ProgramIsRecentEnough() {
     const QString version = ComparableProgramVersion(resource);
     if (VersionStringToInt(version) >= VersionStringToInt(minimum))
         return 1;
-    const QString question = QString::asprintf(
-        "The version of Quorvex your are running now is version %s\nThe minimal version needed to update your "
-        "scope is %s\n\nThe most recent version can be downloaded from the Velmar website:\n\nDou you want to "
-        "download it now ?",
-        qUtf8Printable(version), qUtf8Printable(minimum));
+    const QString question = QString::asprintf("The version of Quorvex your are running now is version "
+                                               "%s\nThe minimal version needed to update your "
+                                               "scope is %s\n\nThe most recent version can be downloaded "
+                                               "from the Velmar website:\n\nDou you want to "
+                                               "download it now ?",
+                                               qUtf8Printable(version), qUtf8Printable(minimum));
     if (QvMessageBox(question, MB_YESNO) == IDYES)
         OpenDownloadAddress(m_database.GetMiscValue("QuorvexDownloadURL"));
     return 0;

@@ -9,7 +9,8 @@
 #include <cerrno>
 
 QString FileErrorMessage(const QString& path, const QString& reason) {
-    return QStringLiteral("An error occurred while accessing %1.\n%2").arg(QDir::toNativeSeparators(path), reason);
+    return QStringLiteral("An error occurred while accessing %1.\n%2")
+        .arg(QDir::toNativeSeparators(path), reason);
 }
 
 void ReportFileError(const QString& path, const QString& reason) {

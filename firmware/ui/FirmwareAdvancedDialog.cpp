@@ -14,10 +14,11 @@
 
 CFirmwareAdvancedDialog::CFirmwareAdvancedDialog(QWidget* parent) : Dialog(parent) {
     setWindowTitle(QStringLiteral("Advanced Dialog"));
-    auto* warning = new QLabel(QStringLiteral("If you are not a Velmar service person, or if you were not told to "
-                                              "do so by a Velmar service person, please press the cancel "
-                                              "button now.\nYou must be able to step back in case of trouble."),
-                               this);
+    auto* warning =
+        new QLabel(QStringLiteral("If you are not a Velmar service person, or if you were not told to "
+                                  "do so by a Velmar service person, please press the cancel "
+                                  "button now.\nYou must be able to step back in case of trouble."),
+                   this);
     warning->setWordWrap(true);
     auto* icon = new QLabel(this);
     icon->setPixmap(LoadIconResource(IDI_PROGRAM).pixmap(32, 32));
@@ -25,9 +26,11 @@ CFirmwareAdvancedDialog::CFirmwareAdvancedDialog(QWidget* parent) : Dialog(paren
     m_VersionList->setSelectionMode(QAbstractItemView::SingleSelection);
     m_explanation = WithId(new QLabel(this), IDC_EXPLANATION);
     m_explanation->setWordWrap(true);
-    m_flashImage = WithId(new QRadioButton(QStringLiteral("I want to update my scope (FLA)"), this), IDC_FLASH_IMAGE);
-    m_bootDisk = WithId(new QRadioButton(QStringLiteral("I want to make a floppy for temporary upgrade (BIN)"), this),
-                        IDC_BOOT_DISK);
+    m_flashImage =
+        WithId(new QRadioButton(QStringLiteral("I want to update my scope (FLA)"), this), IDC_FLASH_IMAGE);
+    m_bootDisk =
+        WithId(new QRadioButton(QStringLiteral("I want to make a floppy for temporary upgrade (BIN)"), this),
+               IDC_BOOT_DISK);
     // Each button sets both itself: the two are checked and cleared by the rules, not by a group.
     m_flashImage->setAutoExclusive(false);
     m_bootDisk->setAutoExclusive(false);
@@ -86,7 +89,8 @@ void CFirmwareAdvancedDialog::OnBootDisk() {
 
 BOOL CFirmwareAdvancedDialog::OnOK() {
     const QList<QListWidgetItem*> selected = m_VersionList->selectedItems();
-    const int candidate = ChosenCandidate(m_lines, selected.isEmpty() ? -1 : m_VersionList->row(selected.first()));
+    const int candidate =
+        ChosenCandidate(m_lines, selected.isEmpty() ? -1 : m_VersionList->row(selected.first()));
     if (candidate < 0) {
         EndDialog(IDCANCEL);
         return FALSE;

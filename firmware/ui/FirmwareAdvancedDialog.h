@@ -26,11 +26,11 @@ public:
     explicit CFirmwareAdvancedDialog(QWidget* parent = nullptr);
 
     // Set by the caller before the dialog runs.
-    const QStringList* m_pCandidates = nullptr;  // the record's candidate updates
+    const QStringList* m_pCandidates = nullptr;   // the record's candidate updates
     CInternetFirmwareUpdate* m_pClient = nullptr; // whose database gives their versions
-    int m_nSelected = 0;       // in: the list line selected first; out (OK): the chosen candidate's index
-    int m_nImageChoice = 1;    // 1 flash image (FLA), 0 boot-disk image (BIN)
-    int m_bChoiceOffered = 1;  // whether the image choice may be changed
+    int m_nSelected = 0;      // in: the list line selected first; out (OK): the chosen candidate's index
+    int m_nImageChoice = 1;   // 1 flash image (FLA), 0 boot-disk image (BIN)
+    int m_bChoiceOffered = 1; // whether the image choice may be changed
     QString m_strCurrentVersion;
 
 protected:

@@ -6,7 +6,8 @@
 namespace {
 
 TEST(FirmwareListing, SizeScan) {
-    const QString line = "09/14/2009 10:32AM      1,457,000 <A HREF=\"/qvdsofirmware/yc123.fla\">yc123.fla</A>";
+    const QString line =
+        "09/14/2009 10:32AM      1,457,000 <A HREF=\"/qvdsofirmware/yc123.fla\">yc123.fla</A>";
     const QString aLine = "01/01/2009 00:00 1,000 <A HREF=\"/qvdsofirmware/a.fla\">a.fla</A>";
     const QString baLine = "01/01/2009 00:00 2,000 <A HREF=\"/qvdsofirmware/ba.fla\">ba.fla</A>";
     const QString oldLine = "01/01/2009 00:00 3,000 <A HREF=\"/qvdsofirmware/a.fla.old\">a.fla.old</A>";
@@ -21,9 +22,11 @@ TEST(FirmwareListing, SizeScan) {
         {"the layout of the listing", line, "yc123.fla", 1457000, 1},
         {"any case", line, "YC123.FLA", 1457000, 1},
         {"a tail of another name", baLine + crlf + oldLine, "a.fla", -1, 0},
-        {"the name itself among its tails and heads", baLine + crlf + aLine + crlf + oldLine, "a.fla", 1000, 1},
+        {"the name itself among its tails and heads", baLine + crlf + aLine + crlf + oldLine, "a.fla", 1000,
+         1},
         {"a head of the name", aLine, "a.fl", -1, 0},
-        {"the last of two matches", aLine + crlf + QString(aLine).replace("1,000", "7,777"), "a.fla", 7777, 2},
+        {"the last of two matches", aLine + crlf + QString(aLine).replace("1,000", "7,777"), "a.fla", 7777,
+         2},
         {"without a link's quote", "x y 12 /folder/a.fla", "a.fla", 12, 1},
         {"digits only up to the link", "date time 1 2 3 <a href=\"/f/n9\">n9</a>", "n9", 123, 1},
         {"no digits", "date time <a href=\"/f/n\">", "n", 0, 1},

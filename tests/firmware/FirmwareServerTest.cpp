@@ -9,54 +9,16 @@
 #include "framework/Application.h"
 #include "framework/PlainWindows.h"
 #include "framework/ScriptedServices.h"
-#include "shell/ProgressDialog.h"
+#include "shell/FakeProgressHost.h"
 
 #include <QTimer>
 #include <QWidget>
-
-#include <functional>
 
 namespace {
 
 const QString kTransferFailed = "File transfer failed, or file could not be found";
 const QString kAborted = "Download aborted by user !";
 const QString kWrongSize = "Incorrect file size !\n\nPlease retry the download.";
-
-// Progress windows that record what they show and can play the user's Cancel.
-class TestProgressHost : public ProgressWindowHost {
-public:
-    struct Window : ProgressWindow {
-        TestProgressHost* host;
-        explicit Window(TestProgressHost* h) : host(h) { ++host->windows; }
-        void SetCaption(const QString& c) override { host->caption = c; }
-        void SetText(const QString& t) override { host->text = t; }
-        void SetRange(int low, int high) override { host->range = {low, high}; }
-        void SetPos(int pos) override {
-            if (host->atPos)
-                host->atPos(pos);
-        }
-        void HideCancel() override { host->cancelHidden = true; }
-    };
-
-    TestProgressHost() { Install(this); }
-    ~TestProgressHost() override { Install(nullptr); }
-    QObject* OwnerOf(QWidget*) override { return &owner; }
-    bool IsEnabled(QObject*) override { return enabled; }
-    void SetEnabled(QObject*, bool e) override { enabled = e; }
-    std::unique_ptr<ProgressWindow> Create(QWidget*, ProgressWindowEvents* e) override {
-        events = e;
-        return std::make_unique<Window>(this);
-    }
-    void PressCancel() { events->OnCancel(); }
-
-    QObject owner;
-    bool enabled = true, cancelHidden = false;
-    int windows = 0;
-    QPair<int, int> range{-1, -1};
-    QString caption, text;
-    ProgressWindowEvents* events = nullptr;
-    std::function<void(int pos)> atPos;
-};
 
 // A main window with a real widget, so that downloads get their progress window.
 class OwnerWindow : public PlainMainWindow {
@@ -96,15 +58,15 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
     }
-    void ConnectReady() {
-        StartServer();
+    void ConnectReady(const QStringList& options = {}) {
+        StartServer(options);
         ASSERT_EQ(Connect(), 1);
         ASSERT_EQ(m_client.EnsureLocalDir(), 1);
     }
 
     Application m_app;
     OwnerWindow m_main;
-    TestProgressHost m_progress;
+    FakeHost m_progress;
     QTemporaryDir m_root;
     FtpTestServer m_server;
     CInternetFirmwareUpdate m_client;
@@ -123,7 +85,7 @@ TEST_F(FirmwareServerTest, ConnectWithTheRightAndAWrongPassword) {
               "Connect::InternetOpenUrl failed (67)\n530 Authentication failed.\r\n");
     EXPECT_EQ(m_prompter.Texts(), QStringList());
     // The probe asks for the database without transferring it.
-    EXPECT_EQ(m_progress.windows, 0);
+    EXPECT_EQ(m_progress.created, 0);
     EXPECT_FALSE(QFileInfo::exists(LocalFile("firmwareDatabase.txt")));
 }
 
@@ -158,7 +120,7 @@ TEST_F(FirmwareServerTest, DownloadsAFlashFileWhole) {
     EXPECT_EQ(m_progress.caption, "r8825.fla");
     EXPECT_EQ(m_progress.range, qMakePair(0, 150000 / 4096));
     EXPECT_EQ(m_progress.text, "Downloading: 150000 of 150000");
-    EXPECT_TRUE(m_progress.enabled); // the owner has its input back
+    EXPECT_TRUE(m_progress.ownerEnabled); // the owner has its input back
     EXPECT_TRUE(Log().contains("Found file: r8825.fla\n"));
     EXPECT_TRUE(Log().contains("GetFTPFile::InternetOpenUrl suceeded\r\n"));
 }
@@ -169,8 +131,8 @@ TEST_F(FirmwareServerTest, SizesComeFromTheListingWhereTheNameEnds) {
         const char* name;
         int size;
     } cases[] = {
-        {"a.fla", 1000}, {"A.FLA", 1000}, {"ba.fla", 2000}, {"a.fla.old", 3000},
-        {"r8825.fla", 150000}, {"fla", -1}, {"missing.fla", -1},
+        {"a.fla", 1000},       {"A.FLA", 1000}, {"ba.fla", 2000},    {"a.fla.old", 3000},
+        {"r8825.fla", 150000}, {"fla", -1},     {"missing.fla", -1},
     };
     for (const auto& c : cases)
         EXPECT_EQ(m_client.GetRemoteFileSize(c.name), c.size) << c.name;
@@ -196,7 +158,8 @@ TEST_F(FirmwareServerTest, AMissingFileCreatesNothingAndKeepsTheOlderCopy) {
     EXPECT_EQ(m_prompter.Texts(), QStringList{kTransferFailed});
     EXPECT_EQ(LocalBytes("gone.fla"), "older copy");
     EXPECT_EQ(LocalFiles(), QStringList{"gone.fla"});
-    EXPECT_TRUE(Log().contains("GetFTPFile::InternetOpenUrl failed (78)\n550 /qvdsofirmware/gone.fla is not retrievable."))
+    EXPECT_TRUE(Log().contains(
+        "GetFTPFile::InternetOpenUrl failed (78)\n550 /qvdsofirmware/gone.fla is not retrievable."))
         << Log().constData();
 }
 
@@ -209,7 +172,7 @@ TEST_F(FirmwareServerTest, ANameThatIsNoPlainFileNameIsRefusedBeforeAnythingIsAs
         EXPECT_FALSE(Log().contains("InternetOpenUrl")) << qPrintable(name); // not even a listing
     }
     EXPECT_EQ(m_prompter.Texts(), QStringList());
-    EXPECT_EQ(m_progress.windows, 0);
+    EXPECT_EQ(m_progress.created, 0);
     EXPECT_EQ(QDir(Path("")).entryList({"*.fla"}, QDir::Files), QStringList());
     EXPECT_EQ(LocalFiles(), QStringList());
 }
@@ -219,7 +182,7 @@ TEST_F(FirmwareServerTest, CancelAfterTheFirstBlockKeepsTheOlderCopy) {
     PutLocal("r8825.fla", "older copy");
     m_progress.atPos = [this](int pos) {
         if (pos == 1)
-            m_progress.PressCancel();
+            m_progress.events->OnCancel();
     };
     EXPECT_EQ(m_client.GetFTPFile("r8825.fla"), 0);
     EXPECT_EQ(m_prompter.Texts(), QStringList({kAborted, kWrongSize}));
@@ -229,14 +192,12 @@ TEST_F(FirmwareServerTest, CancelAfterTheFirstBlockKeepsTheOlderCopy) {
 }
 
 TEST_F(FirmwareServerTest, CancelWorksWhileTheServerSendsNothing) {
-    StartServer({"--stall-after", "4096"});
-    ASSERT_EQ(Connect(), 1);
-    ASSERT_EQ(m_client.EnsureLocalDir(), 1);
+    ConnectReady({"--stall-after", "4096"});
     // Pressed through the event loop once the first block is in and the server has gone quiet; it is
     // seen long before the 3-second stall limit would end the transfer on its own.
     m_progress.atPos = [this](int pos) {
         if (pos == 1)
-            QTimer::singleShot(200, [this] { m_progress.PressCancel(); });
+            QTimer::singleShot(200, [this] { m_progress.events->OnCancel(); });
     };
     EXPECT_EQ(m_client.GetFTPFile("r8825.fla"), 0);
     EXPECT_EQ(m_prompter.Texts(), QStringList({kAborted, kWrongSize}));
@@ -245,9 +206,7 @@ TEST_F(FirmwareServerTest, CancelWorksWhileTheServerSendsNothing) {
 }
 
 TEST_F(FirmwareServerTest, AStalledServerEndsTheDownloadWithinItsBound) {
-    StartServer({"--stall-after", "4096"});
-    ASSERT_EQ(Connect(), 1);
-    ASSERT_EQ(m_client.EnsureLocalDir(), 1);
+    ConnectReady({"--stall-after", "4096"});
     EXPECT_EQ(m_client.GetFTPFile("r8825.fla"), 0);
     EXPECT_EQ(m_prompter.Texts(), QStringList{kWrongSize});
     EXPECT_TRUE(Log().contains("GetFTPFile: transfer of r8825.fla failed (28)")) << Log().constData();
@@ -255,9 +214,7 @@ TEST_F(FirmwareServerTest, AStalledServerEndsTheDownloadWithinItsBound) {
 }
 
 TEST_F(FirmwareServerTest, AServerGoneMidTransferLeavesNothing) {
-    StartServer({"--throttle", "200000"});
-    ASSERT_EQ(Connect(), 1);
-    ASSERT_EQ(m_client.EnsureLocalDir(), 1);
+    ConnectReady({"--throttle", "200000"});
     m_progress.atPos = [this](int pos) {
         if (pos == 1)
             m_server.Stop();
@@ -274,7 +231,8 @@ TEST_F(FirmwareServerTest, AFolderThatCannotBeWrittenGetsTheFileErrorMessage) {
     // The local folder was never made: the first block finds nowhere to go.
     EXPECT_EQ(m_client.GetFTPFile("yc820.fla"), 0);
     ASSERT_EQ(m_prompter.Texts().size(), 1);
-    EXPECT_TRUE(m_prompter.Texts()[0].startsWith("An error occurred while accessing " + LocalFile("yc820.fla")))
+    EXPECT_TRUE(
+        m_prompter.Texts()[0].startsWith("An error occurred while accessing " + LocalFile("yc820.fla")))
         << qPrintable(m_prompter.Texts()[0]);
     EXPECT_TRUE(Log().contains("Exception GetFTPFile() ftpFilename=yc820.fla error=")) << Log().constData();
     EXPECT_FALSE(QFileInfo::exists(Local()));
@@ -294,12 +252,8 @@ TEST_F(FirmwareServerTest, RetrieveDatabaseChecksTheProgramVersion) {
         int result;
         int answer; // to the download question, 0 when there must be none
     } cases[] = {
-        {"2.20", 1, 0},
-        {"2.25.0", 1, 0},
-        {"2.3", 1, 0}, // 20300, below this program's 22500
-        {"", 1, 0},
-        {"2.30", 0, IDNO},
-        {"2.25.1", 0, IDYES},
+        {"2.20", 1, 0}, {"2.25.0", 1, 0},  {"2.3", 1, 0}, // 20300, below this program's 22500
+        {"", 1, 0},     {"2.30", 0, IDNO}, {"2.25.1", 0, IDYES},
     };
     RecordingShell shell;
     for (const auto& c : cases) {
@@ -319,8 +273,8 @@ TEST_F(FirmwareServerTest, RetrieveDatabaseChecksTheProgramVersion) {
                               "version needed to update your scope is %1\n\nThe most recent version can be "
                               "downloaded from the Velmar website:\n\nDou you want to download it now ?")
                           .arg(c.minimum));
-            EXPECT_EQ(shell.opened, c.answer == IDYES ? QStringList{"http://www.velmar.example/quorvex"}
-                                                      : QStringList());
+            EXPECT_EQ(shell.opened,
+                      c.answer == IDYES ? QStringList{"http://www.velmar.example/quorvex"} : QStringList());
         }
     }
 }
@@ -341,8 +295,9 @@ TEST_F(FirmwareServerTest, RetrieveDatabaseNeedsAConnectionAndAFolder) {
     QDir().rmdir(Local());
     WriteFile("Firmware", "a plain file in the folder's place");
     EXPECT_EQ(m_client.RetrieveDatabase(), 0);
-    EXPECT_EQ(m_prompter.Texts(), QStringList{"Could not create directory 'Firmware'. Is there a file in the "
-                                              "Quorvex root with the name 'Firmware'?. If so, please delete it."});
+    EXPECT_EQ(m_prompter.Texts(),
+              QStringList{"Could not create directory 'Firmware'. Is there a file in the "
+                          "Quorvex root with the name 'Firmware'?. If so, please delete it."});
 }
 
 TEST_F(FirmwareServerTest, ACdSourceOnlyChecksItsFiles) {
@@ -361,8 +316,9 @@ TEST_F(FirmwareServerTest, ACdSourceOnlyChecksItsFiles) {
     EXPECT_EQ(QDir(cd).entryList(QDir::Files), before); // nothing copied, nothing made
     ASSERT_EQ(m_prompter.Texts().size(), 1);
     EXPECT_TRUE(m_prompter.Texts()[0].startsWith("An error occurred while accessing " + cd + "/absent.fla"));
-    EXPECT_TRUE(Log().contains("Exception GetFTPFile() ftpFilename=absent.fla error=2\r\n")) << Log().constData();
-    EXPECT_EQ(m_progress.windows, 0);
+    EXPECT_TRUE(Log().contains("Exception GetFTPFile() ftpFilename=absent.fla error=2\r\n"))
+        << Log().constData();
+    EXPECT_EQ(m_progress.created, 0);
 }
 
 TEST_F(FirmwareServerTest, EnsureLocalDir) {
@@ -409,7 +365,8 @@ TEST_F(FirmwareServerTest, TheDownloadAddressOpensOnlyAsAWebPage) {
 
 TEST(FirmwareVersion, TheProgramsOwnVersionComparesAs22500) {
     QString resource;
-    ASSERT_EQ(GetFileVersionString("ProductVersion", resource, QCoreApplication::applicationFilePath(), FALSE), 1);
+    ASSERT_EQ(
+        GetFileVersionString("ProductVersion", resource, QCoreApplication::applicationFilePath(), FALSE), 1);
     EXPECT_EQ(resource, "2,25, 0, 0");
     EXPECT_EQ(ComparableProgramVersion(resource), "2.25.00");
     EXPECT_EQ(VersionStringToInt(ComparableProgramVersion(resource)), 22500);
