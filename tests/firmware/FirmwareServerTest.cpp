@@ -5,10 +5,12 @@
 #include "FtpTestServer.h"
 
 #include "comm/TextHelpers.h"
+#include "firmware/FirmwareServerSettings.h"
 #include "firmware/InternetFirmwareUpdate.h"
 #include "framework/Application.h"
 #include "framework/PlainWindows.h"
 #include "framework/ScriptedServices.h"
+#include "framework/TestProfile.h"
 #include "shell/FakeProgressHost.h"
 
 #include <QTimer>
@@ -64,6 +66,7 @@ protected:
         ASSERT_EQ(m_client.EnsureLocalDir(), 1);
     }
 
+    TestProfile m_profile;
     Application m_app;
     OwnerWindow m_main;
     FakeHost m_progress;
@@ -361,6 +364,24 @@ TEST_F(FirmwareServerTest, TheDownloadAddressOpensOnlyAsAWebPage) {
     shell.result = FALSE;
     OpenDownloadAddress("http://www.velmar.example/quorvex");
     EXPECT_EQ(m_prompter.Texts(), QStringList{cannot + "http://www.velmar.example/quorvex"});
+}
+
+TEST(FirmwareServerSettings, ReadWithTheirDefaultsAndNeverWritten) {
+    TestProfile profile;
+    const FirmwareServerSettings defaults = FirmwareServerSettings::Read();
+    EXPECT_EQ(defaults.host, "ftp.velmar.example");
+    EXPECT_EQ(defaults.account, "qvdsofirmware");
+    EXPECT_EQ(defaults.password, "quplinto");
+    Profile::Flush();
+    QFile file(profile.File());
+    EXPECT_FALSE(file.open(QIODevice::ReadOnly) && file.readAll().contains("FirmwareUpdate"));
+
+    Profile::WriteString("FirmwareUpdate", "ServerHost", "127.0.0.1:2121");
+    Profile::WriteString("FirmwareUpdate", "ServerPassword", "p@ss:w/rd");
+    const FirmwareServerSettings set = FirmwareServerSettings::Read();
+    EXPECT_EQ(set.host, "127.0.0.1:2121");
+    EXPECT_EQ(set.password, "p@ss:w/rd");
+    EXPECT_EQ(set.account, "qvdsofirmware");
 }
 
 TEST(FirmwareVersion, TheProgramsOwnVersionComparesAs22500) {
