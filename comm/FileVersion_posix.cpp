@@ -6,7 +6,7 @@
 #include <QFileInfo>
 
 #ifndef QUORVEX_VERSION_RESOURCE
-#define QUORVEX_VERSION_RESOURCE "1, 0, 0, 0"
+#define QUORVEX_VERSION_RESOURCE "2,25, 0, 0"
 #endif
 
 namespace {

@@ -3,9 +3,9 @@
 
 #include "firmware/ErrorLog.h"
 #include "firmware/FirmwareText.h"
+#include "framework/FileError.h"
 #include "framework/Prompter.h"
 
-#include <QDir>
 #include <QFile>
 #include <QStringDecoder>
 
@@ -65,8 +65,7 @@ int CFirmwareDatabase::Load(const QString& path) {
     if (file.open(QIODevice::ReadOnly))
         bytes = file.read(kMaxFileSize + 1);
     if (!file.isOpen() || file.error() != QFileDevice::NoError)
-        return Refuse(QString("The file %1 could not be read.\n%2")
-                          .arg(QDir::toNativeSeparators(path), file.errorString()));
+        return Refuse(FileErrorMessage(path, file.errorString()));
     if (bytes.size() > kMaxFileSize) {
         Report(QString("the file is larger than %1 bytes and was not read").arg(kMaxFileSize));
         return Refuse(corrupted);

@@ -2,18 +2,13 @@
 // scripted prompter, and small files written on the spot.
 #pragma once
 
+#include "QtTestSupport.h"
 #include "framework/ScriptedPrompter.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <ostream>
-
-// Readable failure messages for the texts the tests compare.
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
 
 inline QString DatabaseFixture() {
     return QStringLiteral(QUORVEX_FIXTURES "/firmware/firmwareDatabase.txt");

@@ -8,16 +8,25 @@
 #include <QPair>
 #include <QString>
 
+#include <functional>
+
 class FakeHost : public ProgressWindowHost {
 public:
     struct Window : ProgressWindow {
         FakeHost* host;
-        explicit Window(FakeHost* h) : host(h) { ++host->open; }
+        explicit Window(FakeHost* h) : host(h) {
+            ++host->open;
+            ++host->created;
+        }
         ~Window() override { --host->open; }
         void SetCaption(const QString& c) override { host->caption = c; }
         void SetText(const QString& t) override { host->text = t; }
         void SetRange(int low, int high) override { host->range = {low, high}; }
-        void SetPos(int pos) override { host->pos = pos; }
+        void SetPos(int pos) override {
+            host->pos = pos;
+            if (host->atPos)
+                host->atPos(pos);
+        }
         void HideCancel() override { host->cancelHidden = true; }
     };
 
@@ -33,8 +42,10 @@ public:
 
     QObject owner;
     bool ownerEnabled = true, failCreate = false, cancelHidden = false;
-    int open = 0, pos = -99;
+    int open = 0, created = 0, pos = -99;
     QPair<int, int> range{-1, -1};
     QString caption, text;
     ProgressWindowEvents* events = nullptr;
+    // Called at each position the window is given (a test plays the user there: Cancel, a pulled cable).
+    std::function<void(int pos)> atPos;
 };

@@ -231,8 +231,8 @@ TEST_F(DialogsTest, AboutShowsTheProgramsVersionAndTheMakersLink) {
     dialogs.Answer(QDialog::Accepted);
     EXPECT_EQ(about.DoModal(), IDOK);
     EXPECT_EQ(about.windowTitle(), "About Quorvex");
-    EXPECT_EQ(about.findChild<QLabel*>("1086")->text(), "Product Version 1, 0, 0, 0");
-    EXPECT_EQ(about.findChild<QLabel*>("1085")->text(), "Build   1, 0, 0, 0");
+    EXPECT_EQ(about.findChild<QLabel*>("1086")->text(), "Product Version 2,25, 0, 0");
+    EXPECT_EQ(about.findChild<QLabel*>("1085")->text(), "Build   2,25, 0, 0");
     EXPECT_FALSE(about.findChild<QLabel*>("1084")->text().isEmpty());
     auto* link = about.findChild<CStaticLink*>("1244");
     ASSERT_TRUE(link);
