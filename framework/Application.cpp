@@ -74,7 +74,7 @@ void Application::RunIdle() {
 
 void Application::SetCommandLine(const QStringList& argv) {
     m_argv = argv;
-    m_lpCmdLine = argv.join(QLatin1Char(' '));
+    m_commandLine = argv.join(QLatin1Char(' '));
 }
 
 void Application::ParseCommandLine(CommandLineInfo& info) const {
@@ -82,8 +82,8 @@ void Application::ParseCommandLine(CommandLineInfo& info) const {
 }
 
 void Application::SetRegistryKey(const QString& key) {
-    m_pszRegistryKey = key;
-    Profile::SetRegistryKey(key, m_pszAppName);
+    m_registryKey = key;
+    Profile::SetRegistryKey(key, m_appName);
 }
 
 void Application::LoadStdProfileSettings(int recentFiles) {

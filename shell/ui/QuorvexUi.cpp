@@ -7,18 +7,18 @@
 #include "resources/ResourceIds.h"
 #include "shell/QuorvexApp.h"
 #include "shell/QuorvexDoc.h"
+#include "shell/ui/AboutDialogs.h"
 #include "shell/ui/ChildFrames.h"
 #include "shell/ui/MainFrame.h"
 #include "shell/ui/QtProgressWindow.h"
 #include "shell/ui/QuorvexView.h"
-#include "shell/ui/ShellDialogs.h"
 #include "shell/ui/SplashWnd.h"
 
 void InstallQuorvexUi(CQuorvexApp& app) {
     InstallQtServices(app);
     static QtProgressHost progressWindows;
     ProgressWindowHost::Install(&progressWindows);
-    InstallCommDialogHooks();
+    InstallCommDialogs();
 
     app.m_windows.createMainFrame = []() -> MainWindow* { return new CMainFrame; };
     app.m_windows.enableSplashScreen = [](BOOL enable) { CSplashWnd::EnableSplashScreen(enable); };

@@ -5,9 +5,9 @@
 #include "comm/NetworkDevice.h"
 #include "comm/TraceTool.h"
 #include "display/ScreenImage.h"
-#include "framework/ScriptedPrompter.h"
 #include "sim/core/RolpServer.h"
 #include "sim/core/SimPersonalities.h"
+#include "support/ScriptedPrompter.h"
 
 #include "ScreenCheck.h"
 

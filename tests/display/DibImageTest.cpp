@@ -4,7 +4,7 @@
 
 #include "display/DibImage.h"
 #include "framework/Clipboard.h"
-#include "framework/ScriptedPrompter.h"
+#include "support/ScriptedPrompter.h"
 
 #include <QImage>
 #include <QPainter>

@@ -3,8 +3,8 @@
 #include "BmpFixtures.h"
 
 #include "display/ScreenImage.h"
-#include "framework/ScriptedPrompter.h"
 #include "resources/Strings.h"
+#include "support/ScriptedPrompter.h"
 
 #include <QImage>
 

@@ -2,7 +2,7 @@
 // scripted prompter, and small files written on the spot.
 #pragma once
 
-#include "framework/ScriptedPrompter.h"
+#include "support/ScriptedPrompter.h"
 
 #include <QDir>
 #include <QFile>

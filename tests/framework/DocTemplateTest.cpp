@@ -1,12 +1,12 @@
 // Document templates: the seven document-string fields, default titles, open documents per template,
 // failed openings, closing, and the framework's New and Open commands.
 #include "framework/Application.h"
-#include "framework/PlainWindows.h"
 #include "framework/Prompter.h"
-#include "framework/ScriptedPrompter.h"
-#include "framework/ScriptedServices.h"
 #include "framework/StandardIds.h"
-#include "framework/TestProfile.h"
+#include "support/PlainWindows.h"
+#include "support/ScriptedPrompter.h"
+#include "support/ScriptedServices.h"
+#include "support/TestProfile.h"
 
 #include "QtTestSupport.h"
 

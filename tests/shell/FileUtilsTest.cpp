@@ -1,7 +1,7 @@
 // Byte arrays to files and back, file facts, locks, listing folders and opening them.
 #include "shell/FileUtils.h"
-#include "framework/ScriptedPrompter.h"
-#include "framework/ScriptedServices.h"
+#include "support/ScriptedPrompter.h"
+#include "support/ScriptedServices.h"
 
 #include "QtTestSupport.h"
 
