@@ -1,6 +1,7 @@
 // The framework's application object.
 #include "framework/Application.h"
 
+#include "framework/CommandDialogs.h"
 #include "framework/DocTemplate.h"
 #include "framework/Document.h"
 #include "framework/FileDialogs.h"
@@ -164,9 +165,7 @@ void Application::OnFileNew() {
         return;
     DocTemplate* chosen = offered.first();
     if (offered.size() > 1) {
-        if (!m_chooseNewTemplate)
-            return;
-        chosen = m_chooseNewTemplate(offered);
+        chosen = CommandDialogs::Instance().ChooseNewTemplate(offered);
         if (!chosen)
             return;
     }
@@ -191,8 +190,7 @@ void Application::OnFileOpen() {
 }
 
 void Application::OnFilePrintSetup() {
-    if (m_printSetup)
-        m_printSetup();
+    CommandDialogs::Instance().PrintSetup();
 }
 
 void Application::OnAppExit() {

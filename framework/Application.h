@@ -14,7 +14,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <memory>
 
 class DocTemplate;
@@ -82,11 +81,6 @@ public:
     virtual BOOL OleInit() { return TRUE; }
     virtual void EnableControlContainer() {}
     virtual BOOL RegisterClassFactories() { return TRUE; }
-
-    // The window-system parts of the framework's own commands, installed by the program's windows:
-    // the document-type chooser of New (null answer: cancelled) and the printer set-up dialog.
-    std::function<DocTemplate*(const QList<DocTemplate*>&)> m_chooseNewTemplate;
-    std::function<void()> m_printSetup;
 
     QString m_appName = QStringLiteral("Quorvex");
     QString m_registryKey;

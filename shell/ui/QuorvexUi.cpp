@@ -15,7 +15,7 @@
 #include "shell/ui/SplashWnd.h"
 
 void InstallQuorvexUi(CQuorvexApp& app) {
-    InstallQtServices(app);
+    InstallQtServices();
     static QtProgressHost progressWindows;
     ProgressWindowHost::Install(&progressWindows);
     InstallCommDialogs();

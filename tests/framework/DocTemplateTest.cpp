@@ -156,7 +156,8 @@ TEST_F(DocTemplateTest, FileNewOffersTheTemplatesWithAFileNewName) {
     DocTemplate* display = Add(135, kDisplay);
     Add(9, "\nHidden\n\n\n\nQVHidden.Document\nQVHidden Document");
     QStringList offered;
-    app.m_chooseNewTemplate = [&](const QList<DocTemplate*>& list) -> DocTemplate* {
+    ScriptedCommandDialogs chooser;
+    chooser.choose = [&](const QList<DocTemplate*>& list) -> DocTemplate* {
         for (DocTemplate* t : list)
             offered << t->GetDocString(DocTemplate::fileNewName);
         return list[1];
@@ -166,7 +167,7 @@ TEST_F(DocTemplateTest, FileNewOffersTheTemplatesWithAFileNewName) {
     EXPECT_EQ(display->GetDocumentCount(), 1);
 
     // Cancelling the chooser opens nothing.
-    app.m_chooseNewTemplate = [](const QList<DocTemplate*>&) -> DocTemplate* { return nullptr; };
+    chooser.choose = [](const QList<DocTemplate*>&) -> DocTemplate* { return nullptr; };
     app.ExecuteCommand(ID_FILE_NEW);
     EXPECT_EQ(display->GetDocumentCount(), 1);
 }
