@@ -2,6 +2,7 @@
 // time-out codes.
 #include "comm/GpibDevice.h"
 
+#include "comm/BusDialogs.h"
 #include "comm/GpibLibrary.h"
 
 #include <QByteArray>
@@ -11,11 +12,6 @@
 #include <vector>
 
 namespace {
-
-GpibDeviceDialogHook& DialogHook() {
-    static GpibDeviceDialogHook hook;
-    return hook;
-}
 
 const GpibEntryPoints& Api() {
     return GpibLibrary::Api();
@@ -68,10 +64,6 @@ constexpr float kTimeoutSeconds[GPIB_TIMEOUT_CODE_MAX + 1] = {
 };
 
 } // namespace
-
-void SetGpibDeviceDialogHook(GpibDeviceDialogHook hook) {
-    DialogHook() = std::move(hook);
-}
 
 CGpibDevice::CGpibDevice(int bus, const QString& address, const QString& settings) : m_Address(address) {
     SelectBoard(bus);
@@ -158,13 +150,10 @@ int CGpibDevice::IsPresent() {
 }
 
 int CGpibDevice::Configure() {
-    const GpibDeviceDialogHook& hook = DialogHook();
-    if (!hook)
-        return 0;
     GpibDeviceSettings settings;
     settings.Address = GetAddressNumber();
     settings.Board = DeviceBus - 1;
-    if (!hook(settings))
+    if (!BusDialogs::Instance().EditGpib(settings))
         return 0;
     m_Address = QString::number(settings.Address);
     SelectBoard(settings.Board + 1);

@@ -10,18 +10,11 @@
 
 #include <QString>
 
-#include <functional>
-
 // What the "GPIB Device" dialog edits.
 struct GpibDeviceSettings {
     int Board = 0;   // 0-3
     int Address = 1; // primary address
 };
-
-// Shows the "GPIB Device" dialog on settings; true when the user pressed OK, with the edited values in
-// settings. The user-interface layer installs it (comm/ui/CommDialogs.h); tests install a scripted one.
-using GpibDeviceDialogHook = std::function<bool(GpibDeviceSettings& settings)>;
-void SetGpibDeviceDialogHook(GpibDeviceDialogHook hook);
 
 class CGpibDevice : public CDevice {
 public:

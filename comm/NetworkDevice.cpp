@@ -2,6 +2,7 @@
 // numbers and stale replies, service requests, device clear, both serial polls) and CNetworkDevice.
 #include "comm/NetworkDevice.h"
 
+#include "comm/BusDialogs.h"
 #include "framework/Clock.h"
 #include "framework/Prompter.h"
 
@@ -14,11 +15,6 @@
 namespace {
 
 bool g_socketsStarted = false;
-
-NetworkDeviceDialogHook& DialogHook() {
-    static NetworkDeviceDialogHook hook;
-    return hook;
-}
 
 // The link measures its time-outs on the monotonic clock: its waits are real socket waits, which an
 // installed test clock could not shorten anyway.
@@ -54,10 +50,6 @@ bool ParseDottedQuad(const QByteArray& text, uint32_t* address) {
 }
 
 } // namespace
-
-void SetNetworkDeviceDialogHook(NetworkDeviceDialogHook hook) {
-    DialogHook() = std::move(hook);
-}
 
 // ---- CNetworkLink ---------------------------------------------------------------------------------
 
@@ -504,11 +496,8 @@ int CNetworkDevice::LocalAll() {
 }
 
 int CNetworkDevice::Configure() {
-    const NetworkDeviceDialogHook& hook = DialogHook();
-    if (!hook)
-        return 0;
     NetworkDeviceSettings settings = DialogSettingsOf(*this, m_Link.GetAddress());
-    if (!hook(settings))
+    if (!BusDialogs::Instance().EditNetwork(settings))
         return 0;
     const QString address = settings.Address.left(255);
     if (address != m_Link.GetAddress()) {

@@ -14,7 +14,6 @@
 #include <QString>
 
 #include <cstdint>
-#include <functional>
 
 class CNetworkLink {
 public:
@@ -123,11 +122,6 @@ struct NetworkDeviceSettings {
 NetworkDeviceSettings DialogSettingsOf(const CDevice& device, const QString& address);
 // Keeps the simulation values the dialog edited; the address is the bus's own to apply.
 void KeepSimSettings(const NetworkDeviceSettings& settings, CDevice& device);
-
-// Shows the "Network Device" dialog on settings; true when the user pressed OK, with the edited values
-// in settings. The user-interface layer installs it (comm/ui/CommDialogs.h); tests install a scripted one.
-using NetworkDeviceDialogHook = std::function<bool(NetworkDeviceSettings& settings)>;
-void SetNetworkDeviceDialogHook(NetworkDeviceDialogHook hook);
 
 class CNetworkDevice : public CDevice {
 public:

@@ -2,6 +2,7 @@
 // protocol and the port settings text.
 #include "comm/SerialDevice.h"
 
+#include "comm/BusDialogs.h"
 #include "comm/TextHelpers.h"
 #include "framework/Prompter.h"
 #include "resources/Strings.h"
@@ -12,11 +13,6 @@
 namespace {
 
 constexpr char ESC = 0x1B;
-
-SerialDeviceDialogHook& DialogHook() {
-    static SerialDeviceDialogHook hook;
-    return hook;
-}
 
 // What Init sends to set the instrument's line endings: input ends with CR, output with LF CR, and
 // service requests are reported as the text "SRQ". The \n and \r are the characters backslash and n.
@@ -73,10 +69,6 @@ QString FormatSerialSettings(const SerialPortSettings& s) {
     if (!s.HardwareHandshake)
         text += QStringLiteral(",x");
     return text;
-}
-
-void SetSerialDeviceDialogHook(SerialDeviceDialogHook hook) {
-    DialogHook() = std::move(hook);
 }
 
 CSerialDevice::CSerialDevice(int bus, const QString& address, const QString& settings)
@@ -146,14 +138,11 @@ int CSerialDevice::IsPresent() {
 }
 
 int CSerialDevice::Configure() {
-    const SerialDeviceDialogHook& hook = DialogHook();
-    if (!hook)
-        return 0;
     m_Settings = ParseSerialSettings(DeviceAux1);
     SerialDeviceSettings settings;
     settings.Port = GetAddressNumber();
     settings.Line = m_Settings;
-    if (!hook(settings))
+    if (!BusDialogs::Instance().EditSerial(settings))
         return 0;
     const int handshake = m_Settings.HardwareHandshake;
     m_Settings = settings.Line;

@@ -13,7 +13,6 @@
 #include <QByteArray>
 #include <QString>
 
-#include <functional>
 #include <memory>
 
 // The settings text kept in DeviceAux1: "19200,8,N,1", optionally followed by ",x" for XON/XOFF.
@@ -26,11 +25,6 @@ struct SerialDeviceSettings {
     int Port = 1;
     SerialPortSettings Line;
 };
-
-// Shows the "RS232 Device" dialog on settings; true when the user pressed OK, with the edited values in
-// settings. The user-interface layer installs it (comm/ui/CommDialogs.h); tests install a scripted one.
-using SerialDeviceDialogHook = std::function<bool(SerialDeviceSettings& settings)>;
-void SetSerialDeviceDialogHook(SerialDeviceDialogHook hook);
 
 // The escape sequences of the instrument's RS-232 protocol.
 namespace SerialEscape {

@@ -8,6 +8,8 @@
 // so that nothing here can hang the program.
 #pragma once
 
+#include "framework/Service.h"
+
 #include <QByteArray>
 
 #include <cstdint>
@@ -15,10 +17,8 @@
 using SocketHandle = int;
 constexpr SocketHandle INVALID_SOCKET_HANDLE = -1;
 
-class SocketApi {
+class SocketApi : public Service<SocketApi> {
 public:
-    virtual ~SocketApi() = default;
-
     // Starts the socket library once per process; false when it cannot be started.
     virtual bool Startup() = 0;
     // The first IPv4 address of a host name, in host byte order; false when the name does not resolve.
@@ -43,10 +43,8 @@ public:
     virtual bool LastErrorWasTimeout() = 0;
     virtual void Close(SocketHandle s) = 0;
 
-    // The sockets in use; never null.
-    static SocketApi& Instance();
-    // Makes api the sockets in use (nullptr: the system's). The caller keeps ownership.
-    static void Install(SocketApi* api);
-    // The system's sockets, for an installed api to forward to.
+    // The system's sockets: the ones in use when none is installed, and the ones an installed api
+    // forwards to.
     static SocketApi& System();
+    static SocketApi& Fallback() { return System(); }
 };

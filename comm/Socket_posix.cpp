@@ -183,19 +183,9 @@ public:
     }
 };
 
-PosixSockets g_system;
-SocketApi* g_installed = nullptr;
-
 } // namespace
 
-SocketApi& SocketApi::Instance() {
-    return g_installed ? *g_installed : g_system;
-}
-
-void SocketApi::Install(SocketApi* api) {
-    g_installed = api;
-}
-
 SocketApi& SocketApi::System() {
-    return g_system;
+    static PosixSockets system;
+    return system;
 }

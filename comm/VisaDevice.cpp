@@ -2,25 +2,13 @@
 // every step traced.
 #include "comm/VisaDevice.h"
 
+#include "comm/BusDialogs.h"
 #include "comm/VisaLibrary.h"
 
 #include <QByteArray>
 
 #include <cstdarg>
 #include <vector>
-
-namespace {
-
-VisaDeviceDialogHook& DialogHook() {
-    static VisaDeviceDialogHook hook;
-    return hook;
-}
-
-} // namespace
-
-void SetVisaDeviceDialogHook(VisaDeviceDialogHook hook) {
-    DialogHook() = std::move(hook);
-}
 
 CVisaDevice::CVisaDevice(int bus, const QString& address, const QString& settings, uint8_t dialogOption,
                          uint8_t readThreadOption, uint8_t pumpPollingOption)
@@ -199,11 +187,8 @@ int CVisaDevice::LocalAll() {
 }
 
 int CVisaDevice::Configure() {
-    const VisaDeviceDialogHook& hook = DialogHook();
-    if (!hook)
-        return 0;
     NetworkDeviceSettings settings = DialogSettingsOf(*this, m_Address);
-    if (!hook(settings, m_DialogVariant != 0))
+    if (!BusDialogs::Instance().EditVisa(settings, m_DialogVariant != 0))
         return 0;
     const QString address = settings.Address.left(ADDRESS_LIMIT);
     if (address != m_Address) {

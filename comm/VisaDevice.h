@@ -10,14 +10,6 @@
 #include <QString>
 
 #include <cstdint>
-#include <functional>
-
-// Shows the device's settings dialog on settings: the "VISA Device" dialog when visaDialog is set, the
-// "Network Device" dialog otherwise (both edit the same values). True when the user pressed OK, with the
-// edited values in settings. The user-interface layer installs it (comm/ui/CommDialogs.h); tests install
-// a scripted one.
-using VisaDeviceDialogHook = std::function<bool(NetworkDeviceSettings& settings, bool visaDialog)>;
-void SetVisaDeviceDialogHook(VisaDeviceDialogHook hook);
 
 class CVisaDevice : public CDevice {
 public:

@@ -1,6 +1,7 @@
 // The framework's application object.
 #include "framework/Application.h"
 
+#include "framework/CommandDialogs.h"
 #include "framework/DocTemplate.h"
 #include "framework/Document.h"
 #include "framework/FileDialogs.h"
@@ -74,7 +75,7 @@ void Application::RunIdle() {
 
 void Application::SetCommandLine(const QStringList& argv) {
     m_argv = argv;
-    m_lpCmdLine = argv.join(QLatin1Char(' '));
+    m_commandLine = argv.join(QLatin1Char(' '));
 }
 
 void Application::ParseCommandLine(CommandLineInfo& info) const {
@@ -82,8 +83,8 @@ void Application::ParseCommandLine(CommandLineInfo& info) const {
 }
 
 void Application::SetRegistryKey(const QString& key) {
-    m_pszRegistryKey = key;
-    Profile::SetRegistryKey(key, m_pszAppName);
+    m_registryKey = key;
+    Profile::SetRegistryKey(key, m_appName);
 }
 
 void Application::LoadStdProfileSettings(int recentFiles) {
@@ -164,9 +165,7 @@ void Application::OnFileNew() {
         return;
     DocTemplate* chosen = offered.first();
     if (offered.size() > 1) {
-        if (!m_chooseNewTemplate)
-            return;
-        chosen = m_chooseNewTemplate(offered);
+        chosen = CommandDialogs::Instance().ChooseNewTemplate(offered);
         if (!chosen)
             return;
     }
@@ -191,8 +190,7 @@ void Application::OnFileOpen() {
 }
 
 void Application::OnFilePrintSetup() {
-    if (m_printSetup)
-        m_printSetup();
+    CommandDialogs::Instance().PrintSetup();
 }
 
 void Application::OnAppExit() {

@@ -14,7 +14,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <memory>
 
 class DocTemplate;
@@ -47,7 +46,7 @@ public:
 
     // The words the program was started with, the program itself first.
     void SetCommandLine(const QStringList& argv);
-    const QString& CommandLine() const { return m_lpCmdLine; }
+    const QString& CommandLine() const { return m_commandLine; }
     void ParseCommandLine(CommandLineInfo& info) const;
 
     // Where the profile lives (the organisation, with the application's name) and the recent-file list
@@ -83,13 +82,8 @@ public:
     virtual void EnableControlContainer() {}
     virtual BOOL RegisterClassFactories() { return TRUE; }
 
-    // The window-system parts of the framework's own commands, installed by the program's windows:
-    // the document-type chooser of New (null answer: cancelled) and the printer set-up dialog.
-    std::function<DocTemplate*(const QList<DocTemplate*>&)> m_chooseNewTemplate;
-    std::function<void()> m_printSetup;
-
-    QString m_pszAppName = QStringLiteral("Quorvex");
-    QString m_pszRegistryKey;
+    QString m_appName = QStringLiteral("Quorvex");
+    QString m_registryKey;
 
 protected:
     void OnFileNew();
@@ -104,7 +98,7 @@ protected:
 private:
     void DestroyMainWindow();
 
-    QString m_lpCmdLine;
+    QString m_commandLine;
     QStringList m_argv;
     QList<DocTemplate*> m_templates;
     std::unique_ptr<RecentFileList> m_pRecentFileList;

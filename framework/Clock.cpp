@@ -14,15 +14,9 @@ public:
     }
     void Sleep(uint32_t ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 };
-
-SystemClock g_system;
-Clock* g_clock = nullptr;
 } // namespace
 
-Clock& Clock::Instance() {
-    return g_clock ? *g_clock : g_system;
-}
-
-void Clock::Install(Clock* c) {
-    g_clock = c;
+Clock& Clock::Fallback() {
+    static SystemClock system;
+    return system;
 }

@@ -4,19 +4,18 @@
 // QvSleep, so that tests can install a FakeClock and run a 98-second poll in no time.
 #pragma once
 
+#include "framework/Service.h"
+
 #include <cstdint>
 
-class Clock {
+class Clock : public Service<Clock> {
 public:
-    virtual ~Clock() = default;
     // Milliseconds since an arbitrary start; wraps like a 32-bit tick counter.
     virtual uint32_t TickCount() = 0;
     virtual void Sleep(uint32_t ms) = 0;
 
-    // The clock in use; never null.
-    static Clock& Instance();
-    // Makes c the clock in use (nullptr: the system clock). The caller keeps ownership.
-    static void Install(Clock* c);
+    // The system clock, used when none is installed.
+    static Clock& Fallback();
 };
 
 inline uint32_t QvTickCount() {

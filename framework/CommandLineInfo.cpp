@@ -32,18 +32,18 @@ void CommandLineInfo::Parse(const QStringList& args) {
             }
             continue;
         }
-        if (m_strFileName.isEmpty()) {
-            m_strFileName = arg;
+        if (m_fileName.isEmpty()) {
+            m_fileName = arg;
             if (m_nShellCommand == FileNew)
                 m_nShellCommand = FileOpen;
         } else if (printToArgs == 3) {
-            m_strPrinterName = arg;
+            m_printerName = arg;
             --printToArgs;
         } else if (printToArgs == 2) {
-            m_strDriverName = arg;
+            m_driverName = arg;
             --printToArgs;
         } else if (printToArgs == 1) {
-            m_strPortName = arg;
+            m_portName = arg;
             --printToArgs;
         }
     }

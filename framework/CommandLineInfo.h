@@ -28,6 +28,6 @@ public:
     BOOL m_bRunEmbedded = FALSE;
     BOOL m_bRunAutomated = FALSE;
     ShellCommand m_nShellCommand = FileNew;
-    QString m_strFileName;
-    QString m_strPrinterName, m_strDriverName, m_strPortName;
+    QString m_fileName;
+    QString m_printerName, m_driverName, m_portName;
 };

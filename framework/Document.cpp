@@ -26,7 +26,7 @@ Document::~Document() {
 
 BOOL Document::OnNewDocument() {
     DeleteContents();
-    m_strPathName.clear();
+    m_pathName.clear();
     SetModifiedFlag(FALSE);
     return TRUE;
 }
@@ -58,13 +58,13 @@ BOOL Document::CanCloseFrame(FrameWindow*) {
 }
 
 void Document::SetTitle(const QString& title) {
-    m_strTitle = title;
+    m_title = title;
     for (FrameWindow* f : Frames())
         f->SetWindowTitle(title);
 }
 
 void Document::SetPathName(const QString& path) {
-    m_strPathName = path;
+    m_pathName = path;
     SetTitle(QFileInfo(path).fileName());
 }
 

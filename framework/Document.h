@@ -33,10 +33,10 @@ public:
     virtual BOOL SaveModified() { return TRUE; }
     virtual void DeleteContents() {}
 
-    const QString& GetTitle() const { return m_strTitle; }
+    const QString& GetTitle() const { return m_title; }
     // Sets the title and the captions of the document's frames.
     virtual void SetTitle(const QString& title);
-    const QString& GetPathName() const { return m_strPathName; }
+    const QString& GetPathName() const { return m_pathName; }
     void SetPathName(const QString& path);
     DocTemplate* GetDocTemplate() const { return m_pDocTemplate; }
     BOOL IsModified() const { return m_bModified; }
@@ -55,8 +55,8 @@ public:
 private:
     friend class DocTemplate;
     DocTemplate* m_pDocTemplate = nullptr;
-    QString m_strTitle;
-    QString m_strPathName;
+    QString m_title;
+    QString m_pathName;
     BOOL m_bModified = FALSE;
     QList<View*> m_views;
 };

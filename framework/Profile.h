@@ -4,7 +4,8 @@
 // Backed by QSettings("Quorvex", "Quorvex") (on Linux ~/.config/Quorvex/Quorvex.conf). Sections may be
 // nested with a backslash ("Devices\Device0"), which becomes a settings group ("Devices/Device0").
 // Every read carries the default the caller wants when the value is missing or unreadable, so there is
-// nothing to set up before the first run. Tests keep their profile in a file of their own (TestProfile.h).
+// nothing to set up before the first run. Tests keep their profile in a file of their own
+// (tests/support/TestProfile.h).
 #pragma once
 
 #include "framework/Types.h"

@@ -1,4 +1,4 @@
-// The prompter registry and the console prompter used when no window system is in play.
+// The console prompter used when no window system is in play.
 #include "framework/Prompter.h"
 
 #include <cstdio>
@@ -11,17 +11,11 @@ public:
         return DefaultAnswer(type);
     }
 };
-
-ConsolePrompter g_console;
-Prompter* g_prompter = nullptr;
 } // namespace
 
-Prompter& Prompter::Instance() {
-    return g_prompter ? *g_prompter : g_console;
-}
-
-void Prompter::Install(Prompter* p) {
-    g_prompter = p;
+Prompter& Prompter::Fallback() {
+    static ConsolePrompter console;
+    return console;
 }
 
 int DefaultAnswer(unsigned type) {

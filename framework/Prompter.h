@@ -6,6 +6,8 @@
 // button, so a tool run without windows never blocks.
 #pragma once
 
+#include "framework/Service.h"
+
 #include <QString>
 
 // Button sets, icons and answers, numbered as the Windows message box numbers them.
@@ -31,16 +33,13 @@ enum : unsigned {
 };
 enum : int { IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, IDYES = 6, IDNO = 7 };
 
-class Prompter {
+class Prompter : public Service<Prompter> {
 public:
-    virtual ~Prompter() = default;
     // Shows text with the buttons and icon of type (MB_ flags) and returns the answer (an ID value).
     virtual int Show(const QString& text, const QString& caption, unsigned type) = 0;
 
-    // The prompter in use; never null.
-    static Prompter& Instance();
-    // Makes p the prompter in use (nullptr: the console prompter). The caller keeps ownership.
-    static void Install(Prompter* p);
+    // The console prompter, used when none is installed.
+    static Prompter& Fallback();
 };
 
 // The answer a message box of this type gives when the user takes its default button.

@@ -1,6 +1,6 @@
 // The pattern of the program's replaceable services: one installed object at a time, and a fallback
 // when none is. The program installs the Qt services at start-up (framework/ui/QtServices.h); tests
-// install scripted ones (ScriptedServices.h).
+// install scripted ones (tests/support/ScriptedServices.h).
 //
 //   class Shell : public Service<Shell> { ... static Shell& Fallback(); };
 //   Shell::Instance().Open(path, folder);

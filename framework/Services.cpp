@@ -1,5 +1,6 @@
 // The fallbacks of the small desktop services, used when no window system is installed.
 #include "framework/Clipboard.h"
+#include "framework/CommandDialogs.h"
 #include "framework/FolderChooser.h"
 #include "framework/Shell.h"
 #include "framework/WaitCursor.h"
@@ -13,6 +14,11 @@ class NoShell : public Shell {
 public:
     BOOL Open(const QString&) override { return FALSE; }
     BOOL ExploreFolder(const QString&) override { return FALSE; }
+};
+class NoCommandDialogs : public CommandDialogs {
+public:
+    DocTemplate* ChooseNewTemplate(const QList<DocTemplate*>&) override { return nullptr; }
+    void PrintSetup() override {}
 };
 class NoCursor : public CursorService {
 public:
@@ -34,6 +40,11 @@ Shell& Shell::Fallback() {
 Clipboard& Clipboard::Fallback() {
     static MemoryClipboard memory;
     return memory;
+}
+
+CommandDialogs& CommandDialogs::Fallback() {
+    static NoCommandDialogs none;
+    return none;
 }
 
 CursorService& CursorService::Fallback() {

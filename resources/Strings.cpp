@@ -12,18 +12,19 @@ struct StringEntry {
 
 const StringEntry kEntries[] = {
 #include "resources/strings/comm.inc"
-#include "resources/strings/shell.inc"
 #include "resources/strings/display.inc"
-#include "resources/strings/waveform.inc"
-#include "resources/strings/storage.inc"
 #include "resources/strings/firmware.inc"
+#include "resources/strings/shell.inc"
+#include "resources/strings/storage.inc"
+#include "resources/strings/waveform.inc"
     {0, ""}, // keeps the table non-empty
 };
 
 const std::vector<StringEntry>& SortedEntries() {
     static const std::vector<StringEntry> sorted = [] {
         std::vector<StringEntry> v(std::begin(kEntries), std::end(kEntries) - 1);
-        std::stable_sort(v.begin(), v.end(), [](const StringEntry& a, const StringEntry& b) { return a.id < b.id; });
+        std::stable_sort(v.begin(), v.end(),
+                         [](const StringEntry& a, const StringEntry& b) { return a.id < b.id; });
         return v;
     }();
     return sorted;

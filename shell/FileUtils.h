@@ -39,8 +39,9 @@ BOOL SaveByteArrayExactly(const QString& path, const QByteArray& array);
 // with every output zero (or null) when nothing is found.
 BOOL GetFileInfo(const QString& path, uint32_t* sizeLow, uint32_t* sizeHigh, QDateTime* lastWrite);
 BOOL FileExists(const QString& path);
-// TRUE when the file exists but cannot be opened for reading by this program alone. A missing file is
-// not locked (and nothing is created).
+// TRUE when the file exists but cannot be opened for reading by this program alone, or is no regular
+// file or folder (a FIFO, a socket, a device: reading or writing it would wait on its other end). A
+// missing file is not locked (and nothing is created). Never waits.
 BOOL IsFileLocked(const QString& path);
 
 // Shows folder in a new file-manager window, under the wait cursor.

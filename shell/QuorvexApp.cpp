@@ -2,7 +2,6 @@
 #include "shell/QuorvexApp.h"
 
 #include "comm/NetworkDevice.h"
-#include "display/DisplayFlags.h"
 #include "framework/Clock.h"
 #include "framework/DocTemplate.h"
 #include "framework/Document.h"
@@ -13,6 +12,7 @@
 #include "framework/WaitCursor.h"
 #include "resources/ResourceIds.h"
 #include "resources/Strings.h"
+#include "shell/DisplayFlags.h"
 #include "shell/ProgressDialog.h"
 
 #include <QCoreApplication>

@@ -97,7 +97,8 @@ BOOL BuildWaveformBlock(const WaveformTemplate* tpl, const WaveformBlockParams& 
     // A template whose elements cannot hold what is written into them (two doubles per trigger time,
     // one sample per point) gets no block: it would be written past its elements.
     if (timeAt < 0 || offsetAt < 0 || timeAt + 8 > trigElement || offsetAt + 8 > trigElement ||
-        sampleAt1 < 0 || sampleAt2 < 0 || sampleAt1 + width > sampleElement1 || sampleAt2 + width > sampleElement2)
+        sampleAt1 < 0 || sampleAt2 < 0 || sampleAt1 + width > sampleElement1 ||
+        sampleAt2 + width > sampleElement2)
         return FALSE;
     const int64_t userLength = p.userText.size();
     const int64_t trigLength = segments * trigElement;

@@ -1,4 +1,5 @@
 // Quorvex: the program.
+#include "framework/ui/QuitSignals.h"
 #include "shell/QuorvexApp.h"
 #include "shell/ui/QuorvexUi.h"
 
@@ -22,5 +23,7 @@ int main(int argc, char** argv) {
         app.ExitInstance();
         return 1;
     }
+    // From here on, kill and Ctrl+C close the main window as File > Exit does.
+    QuitSignals quitSignals(app);
     return app.Run();
 }

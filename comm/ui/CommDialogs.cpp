@@ -1,6 +1,7 @@
-// Installs the buses' settings dialogs as the hooks their Configure operations call.
+// The buses' settings dialogs as the BusDialogs service their Configure operations ask.
 #include "comm/ui/CommDialogs.h"
 
+#include "comm/BusDialogs.h"
 #include "comm/GpibDevice.h"
 #include "comm/NetworkDevice.h"
 #include "comm/SerialDevice.h"
@@ -23,14 +24,24 @@ template <typename Dialog, typename Settings> bool RunDialog(Settings& settings)
     return true;
 }
 
-} // namespace
-
-void InstallCommDialogHooks() {
-    SetNetworkDeviceDialogHook(RunDialog<CNetworkDeviceDialog, NetworkDeviceSettings>);
-    SetGpibDeviceDialogHook(RunDialog<CGpibDeviceDialog, GpibDeviceSettings>);
-    SetSerialDeviceDialogHook(RunDialog<CSerialDeviceDialog, SerialDeviceSettings>);
-    SetVisaDeviceDialogHook([](NetworkDeviceSettings& settings, bool visaDialog) {
+class QtBusDialogs : public BusDialogs {
+public:
+    bool EditNetwork(NetworkDeviceSettings& settings) override {
+        return RunDialog<CNetworkDeviceDialog>(settings);
+    }
+    bool EditGpib(GpibDeviceSettings& settings) override { return RunDialog<CGpibDeviceDialog>(settings); }
+    bool EditSerial(SerialDeviceSettings& settings) override {
+        return RunDialog<CSerialDeviceDialog>(settings);
+    }
+    bool EditVisa(NetworkDeviceSettings& settings, bool visaDialog) override {
         return visaDialog ? RunDialog<CVisaDeviceDialog>(settings)
                           : RunDialog<CNetworkDeviceDialog>(settings);
-    });
+    }
+};
+
+} // namespace
+
+void InstallCommDialogs() {
+    static QtBusDialogs dialogs;
+    BusDialogs::Install(&dialogs);
 }

@@ -1,5 +1,6 @@
-// The settings dialogs of the buses, reached from CDevice::Configure through hooks so that the
-// communication code needs no widgets. The program calls this once at start-up.
+// The buses' settings dialogs as the BusDialogs service (comm/BusDialogs.h) that their Configure
+// operations ask, so that the communication code needs no widgets. The program installs it once at
+// start-up.
 #pragma once
 
-void InstallCommDialogHooks();
+void InstallCommDialogs();

@@ -42,10 +42,9 @@ FrameWindow* MdiMainWindow::GetActiveFrame() const {
 
 BOOL MdiMainWindow::LoadFrame(int resourceId) {
     m_nIDResource = resourceId;
-    m_strTitle = LoadResString(resourceId).section(QLatin1Char('\n'), 0, 0);
-    if (m_strTitle.isEmpty())
-        m_strTitle =
-            Application::Current() ? Application::Current()->m_pszAppName : QStringLiteral("Quorvex");
+    m_title = LoadResString(resourceId).section(QLatin1Char('\n'), 0, 0);
+    if (m_title.isEmpty())
+        m_title = Application::Current() ? Application::Current()->m_appName : QStringLiteral("Quorvex");
     UpdateTitle();
     UseMenu(resourceId);
     if (const QList<Accelerator>* table = Accelerators::Find(resourceId)) {
@@ -120,12 +119,12 @@ void MdiMainWindow::ActivateFrame(int showCommand) {
 }
 
 void MdiMainWindow::SetWindowTitle(const QString& title) {
-    m_strTitle = title;
+    m_title = title;
     UpdateTitle();
 }
 
 QString MdiMainWindow::GetWindowTitle() const {
-    return m_strTitle;
+    return m_title;
 }
 
 void MdiMainWindow::DestroyFrame() {
@@ -246,5 +245,5 @@ void MdiMainWindow::SubWindowActivated(QMdiSubWindow* sub) {
 void MdiMainWindow::UpdateTitle() {
     FrameWindow* frame = GetActiveFrame();
     const QString doc = frame ? frame->GetWindowTitle() : QString();
-    setWindowTitle(doc.isEmpty() ? m_strTitle : m_strTitle + QStringLiteral(" - ") + doc);
+    setWindowTitle(doc.isEmpty() ? m_title : m_title + QStringLiteral(" - ") + doc);
 }

@@ -74,7 +74,7 @@ private:
 
     QMdiArea* m_area;
     int m_nIDResource = 0;
-    QString m_strTitle;
+    QString m_title;
     QMap<int, QLabel*> m_panes;
     QMap<int, QList<QMenu*>> m_menuBars;
     int m_currentMenu = -1;

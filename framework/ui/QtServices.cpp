@@ -190,7 +190,23 @@ QPrinter& SharedPrinter() {
     return printer;
 }
 
-void InstallQtServices(Application& app) {
+DocTemplate* QtCommandDialogs::ChooseNewTemplate(const QList<DocTemplate*>& offered) {
+    QStringList names;
+    for (DocTemplate* t : offered)
+        names << t->GetDocString(DocTemplate::fileNewName);
+    bool ok = false;
+    const QString chosen = QInputDialog::getItem(OwnerOr(nullptr), QStringLiteral("New"),
+                                                 QStringLiteral("New"), names, 0, false, &ok);
+    const qsizetype index = names.indexOf(chosen);
+    return ok && index >= 0 ? offered[index] : nullptr;
+}
+
+void QtCommandDialogs::PrintSetup() {
+    QPageSetupDialog dialog(&SharedPrinter(), OwnerOr(nullptr));
+    dialog.exec();
+}
+
+void InstallQtServices() {
     static QtPrompter prompter;
     static QtFileDialogs fileDialogs;
     static QtFolderChooser folderChooser;
@@ -204,18 +220,6 @@ void InstallQtServices(Application& app) {
     Clipboard::Install(&clipboard);
     CursorService::Install(&cursor);
 
-    app.m_chooseNewTemplate = [](const QList<DocTemplate*>& offered) -> DocTemplate* {
-        QStringList names;
-        for (DocTemplate* t : offered)
-            names << t->GetDocString(DocTemplate::fileNewName);
-        bool ok = false;
-        const QString chosen = QInputDialog::getItem(OwnerOr(nullptr), QStringLiteral("New"),
-                                                     QStringLiteral("New"), names, 0, false, &ok);
-        const qsizetype index = names.indexOf(chosen);
-        return ok && index >= 0 ? offered[index] : nullptr;
-    };
-    app.m_printSetup = [] {
-        QPageSetupDialog dialog(&SharedPrinter(), OwnerOr(nullptr));
-        dialog.exec();
-    };
+    static QtCommandDialogs commandDialogs;
+    CommandDialogs::Install(&commandDialogs);
 }

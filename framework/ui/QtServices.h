@@ -4,12 +4,12 @@
 #pragma once
 
 #include "framework/Clipboard.h"
+#include "framework/CommandDialogs.h"
 #include "framework/FileDialogs.h"
 #include "framework/FolderChooser.h"
 #include "framework/Shell.h"
 #include "framework/WaitCursor.h"
 
-class Application;
 class QPrinter;
 
 class QtFileDialogs : public FileDialogs {
@@ -43,7 +43,13 @@ public:
     void EndWait() override;
 };
 
-// Installs every Qt service, and the framework's window-system hooks on app.
-void InstallQtServices(Application& app);
+class QtCommandDialogs : public CommandDialogs {
+public:
+    DocTemplate* ChooseNewTemplate(const QList<DocTemplate*>& offered) override;
+    void PrintSetup() override;
+};
+
+// Installs every Qt service.
+void InstallQtServices();
 // The printer that printing and the printer set-up share.
 QPrinter& SharedPrinter();

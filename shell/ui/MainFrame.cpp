@@ -2,19 +2,19 @@
 #include "shell/ui/MainFrame.h"
 
 #include "comm/Device.h"
-#include "display/DisplayFlags.h"
 #include "framework/DocTemplate.h"
 #include "framework/Prompter.h"
 #include "framework/Shell.h"
 #include "framework/StandardIds.h"
 #include "framework/WaitCursor.h"
 #include "framework/ui/TextEditKeys.h"
-#include "resources/MainMenu.h"
 #include "resources/ResourceIds.h"
 #include "resources/Strings.h"
+#include "shell/DisplayFlags.h"
 #include "shell/QuorvexApp.h"
+#include "shell/ui/AboutDialogs.h"
+#include "shell/ui/MainMenu.h"
 #include "shell/ui/Pictures.h"
-#include "shell/ui/ShellDialogs.h"
 #include "shell/ui/SplashWnd.h"
 
 #include <QAction>
@@ -22,9 +22,9 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-#include <climits>
 #include <QStatusBar>
 #include <QToolBar>
+#include <climits>
 
 namespace {
 const QString kTerminalType = QStringLiteral("QVTerminal.Document");

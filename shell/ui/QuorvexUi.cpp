@@ -7,21 +7,21 @@
 #include "resources/ResourceIds.h"
 #include "shell/QuorvexApp.h"
 #include "shell/QuorvexDoc.h"
+#include "shell/ui/AboutDialogs.h"
 #include "shell/ui/ChildFrames.h"
 #include "shell/ui/MainFrame.h"
 #include "shell/ui/QtProgressWindow.h"
 #include "shell/ui/QuorvexView.h"
-#include "shell/ui/ShellDialogs.h"
 #include "shell/ui/SplashWnd.h"
 #include "shell/ui/TerminalDoc.h"
 #include "shell/ui/TerminalInputView.h"
 #include "shell/ui/TerminalOutputView.h"
 
 void InstallQuorvexUi(CQuorvexApp& app) {
-    InstallQtServices(app);
+    InstallQtServices();
     static QtProgressHost progressWindows;
     ProgressWindowHost::Install(&progressWindows);
-    InstallCommDialogHooks();
+    InstallCommDialogs();
 
     app.m_windows.createMainFrame = []() -> MainWindow* { return new CMainFrame; };
     app.m_windows.enableSplashScreen = [](BOOL enable) { CSplashWnd::EnableSplashScreen(enable); };

@@ -4,7 +4,7 @@
 
 #include "framework/View.h"
 #include "framework/ui/ViewPrinting.h"
-#include "shell/ui/ListColumnWidths.h"
+#include "shell/ui/ImageListHolder.h"
 
 #include <QTreeWidget>
 

@@ -4,8 +4,8 @@
 #include "framework/Application.h"
 #include "framework/FrameWindow.h"
 #include "resources/ResourceIds.h"
+#include "shell/ui/AboutDialogs.h"
 #include "shell/ui/Pictures.h"
-#include "shell/ui/ShellDialogs.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -1,11 +1,11 @@
 // The terminal's input pane and its toolbars.
 #include "shell/ui/TerminalInputView.h"
 
-#include "display/DisplayFlags.h"
+#include "shell/DisplayFlags.h"
 #include "framework/FileDialogs.h"
 #include "framework/Shell.h"
 #include "framework/ui/CommandActions.h"
-#include "resources/MainMenu.h"
+#include "shell/ui/MainMenu.h"
 #include "resources/ResourceIds.h"
 #include "shell/FileUtils.h"
 #include "shell/QuorvexApp.h"

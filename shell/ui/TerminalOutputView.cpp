@@ -1,7 +1,7 @@
 // The terminal's output pane.
 #include "shell/ui/TerminalOutputView.h"
 
-#include "display/DisplayFlags.h"
+#include "shell/DisplayFlags.h"
 #include "framework/Clipboard.h"
 #include "framework/Prompter.h"
 #include "shell/QuorvexApp.h"

@@ -6,8 +6,7 @@ namespace {
 
 // Every area of the command set; an area added in its own file is added here too.
 void (*const kCommandAreas[])(SimDispatcher&) = {
-    RegisterCommonCommands,
-    RegisterVbsCommands,
+    RegisterCommonCommands,   RegisterVbsCommands,
     RegisterIdentifyCommands, // after the automation queries, which it extends
     RegisterHardcopyCommands, // likewise
     RegisterStorageCommands,

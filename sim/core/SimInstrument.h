@@ -45,7 +45,7 @@ struct SimState {
     QMap<QByteArray, QByteArray> mathAliases;
 
     SimHardcopy hardcopy; // screen images and hard-copy settings (SimHardcopyCommands.cpp)
-    SimStorage storage; // mass-storage media (SimStorageCommands.cpp)
+    SimStorage storage;   // mass-storage media (SimStorageCommands.cpp)
 
     // The execution-error register ("EXR?", which reads and clears it): the code the last failing
     // command left.
@@ -87,8 +87,8 @@ private:
 };
 
 // The areas of the command set, one file each.
-void RegisterCommonCommands(SimDispatcher& dispatcher); // 488.2 commands, header mode, byte order, options
-void RegisterVbsCommands(SimDispatcher& dispatcher);    // the automation queries
+void RegisterCommonCommands(SimDispatcher& dispatcher);   // 488.2 commands, header mode, byte order, options
+void RegisterVbsCommands(SimDispatcher& dispatcher);      // the automation queries
 void RegisterIdentifyCommands(SimDispatcher& dispatcher); // private and older identification queries
 void RegisterStorageCommands(SimDispatcher& dispatcher);  // media, directories, listings, "EXR?"
 

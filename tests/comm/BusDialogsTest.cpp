@@ -3,7 +3,7 @@
 #include "comm/ui/GpibDeviceDialog.h"
 #include "comm/ui/SerialDeviceDialog.h"
 #include "comm/ui/VisaDeviceDialog.h"
-#include "framework/ScriptedPrompter.h"
+#include "support/ScriptedPrompter.h"
 
 #include <QAbstractButton>
 #include <QApplication>

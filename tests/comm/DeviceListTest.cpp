@@ -9,7 +9,7 @@
 #include "comm/SerialDevice.h"
 #include "comm/VisaDevice.h"
 #include "framework/Profile.h"
-#include "framework/TestProfile.h"
+#include "support/TestProfile.h"
 
 #include <QSettings>
 

@@ -2,7 +2,7 @@
 // and their scope guards, options, status byte, math names, the formatted-write buffer.
 #include "support/ScriptedDevice.h"
 
-#include "framework/ScriptedPrompter.h"
+#include "support/ScriptedPrompter.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,9 @@
 // device clear, bus errors, and the dialog hook.
 #include "comm/GpibDevice.h"
 #include "comm/GpibLibrary.h"
-#include "framework/ScriptedPrompter.h"
 #include "sim/core/SimGpibBus.h"
+#include "support/ScriptedBusDialogs.h"
+#include "support/ScriptedPrompter.h"
 
 #include "FakeBusLibrary.h"
 
@@ -24,7 +25,6 @@ protected:
         GpibLibrary::Reset();
         bus.reset();
         qunsetenv("QUORVEX_GPIB_LIBRARY");
-        SetGpibDeviceDialogHook(nullptr);
     }
 
     // Points the loader at one of the fake libraries, with an instrument at address 5 of board 0.
@@ -356,12 +356,13 @@ TEST_F(GpibDeviceTest, ConfigureThroughTheDialogHook) {
     Bus()->AddInstrument(2, 12);
     CGpibDevice device(BUS_GPIB0, "5");
     GpibDeviceSettings shown;
-    SetGpibDeviceDialogHook([&](GpibDeviceSettings& s) {
+    ScriptedBusDialogs dialogs;
+    dialogs.gpib = [&](GpibDeviceSettings& s) {
         shown = s;
         s.Board = 2;
         s.Address = 12;
         return true;
-    });
+    };
     EXPECT_EQ(device.Configure(), 1);
     EXPECT_EQ(shown.Board, 0);
     EXPECT_EQ(shown.Address, 5);
@@ -369,10 +370,10 @@ TEST_F(GpibDeviceTest, ConfigureThroughTheDialogHook) {
     EXPECT_EQ(device.GetAddressString(), "12");
     EXPECT_EQ(device.IsPresent(), 1);
 
-    SetGpibDeviceDialogHook([](GpibDeviceSettings& s) {
+    dialogs.gpib = [](GpibDeviceSettings& s) {
         s.Board = 3;
         return false;
-    });
+    };
     EXPECT_EQ(device.Configure(), 0);
     EXPECT_EQ(device.GetDeviceBus(), BUS_GPIB2);
     EXPECT_EQ(device.GetAddressString(), "12");

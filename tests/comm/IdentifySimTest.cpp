@@ -14,8 +14,8 @@
 #include "comm/VisaLibrary.h"
 #include "framework/Clock.h"
 #include "sim/core/RolpServer.h"
-#include "sim/core/SimGpibBus.h"
 #include "sim/core/SerialTransport.h"
+#include "sim/core/SimGpibBus.h"
 #include "sim/core/SimPersonalities.h"
 #include "sim/core/SimVisaBus.h"
 
@@ -229,7 +229,9 @@ TEST(IdentifySim, PersonalitiesOverRs232) {
         // The empty answer to the last of them names the model "Unknown".
         const QByteArray silentIdentity = QByteArray("Unknown") + c.identity;
         if (QLatin1String(c.personality) == QLatin1String("silent")) {
-            serial.commands << "CLR" << "ID?" << "SF11,QU";
+            serial.commands << "CLR"
+                            << "ID?"
+                            << "SF11,QU";
             serial.identity = silentIdentity.constData();
         }
         serial.commands.prepend("COMM_RS232 EI,13,EO,'\\n\\r',SRQ,\"SRQ\"");

@@ -4,6 +4,7 @@
 // (send calls, receive pieces, wait lengths).
 #include "comm/NetworkDevice.h"
 #include "sim/core/RolpServer.h"
+#include "support/ScriptedBusDialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -474,15 +475,16 @@ TEST_F(NetworkDeviceTest, DeviceOperationsAgainstTheInstrument) {
 
 TEST_F(NetworkDeviceTest, ConfigureThroughTheDialogHook) {
     EXPECT_EQ(dev->Configure(), 0); // no dialog installed
+    ScriptedBusDialogs dialogs;
 
     EXPECT_EQ(Query("*OPC?"), "1\n");
     NetworkDeviceSettings shown;
-    SetNetworkDeviceDialogHook([&](NetworkDeviceSettings& s) {
+    dialogs.network = [&](NetworkDeviceSettings& s) {
         shown = s;
         s.Address = "192.0.2.7";
         s.SimDesc = "bench scope";
         return true;
-    });
+    };
     dev->SimFamily = "family";
     EXPECT_EQ(dev->Configure(), 1);
     EXPECT_EQ(shown.Address, sim.Address());
@@ -492,13 +494,12 @@ TEST_F(NetworkDeviceTest, ConfigureThroughTheDialogHook) {
     // The old connection must not serve the new address.
     EXPECT_FALSE(dev->Link().IsConnected());
 
-    SetNetworkDeviceDialogHook([](NetworkDeviceSettings& s) {
+    dialogs.network = [](NetworkDeviceSettings& s) {
         s.Address = "changed";
         return false;
-    });
+    };
     EXPECT_EQ(dev->Configure(), 0);
     EXPECT_EQ(dev->GetAddressString(), "192.0.2.7");
-    SetNetworkDeviceDialogHook(nullptr);
 
     CNetworkDevice longAddress(BUS_NET, QString(300, 'a'), QString());
     EXPECT_EQ(longAddress.GetAddressString().size(), 255);

@@ -5,7 +5,8 @@
 #include "comm/NetworkDevice.h"
 #include "comm/TraceTool.h"
 #include "display/DisplayImageSteps.h"
-#include "framework/ScriptedPrompter.h"
+#include "support/ScriptedPrompter.h"
+#include "display/ScreenImage.h"
 #include "sim/core/RolpServer.h"
 #include "sim/core/SimPersonalities.h"
 

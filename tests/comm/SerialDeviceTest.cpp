@@ -2,9 +2,10 @@
 // pseudo-terminal (bytes on the line, escape sequences, line endings, the presence test, port settings,
 // exclusive use, the dialog hook); line errors through a scripted port, since a terminal has none.
 #include "comm/SerialDevice.h"
-#include "framework/ScriptedPrompter.h"
 #include "resources/Strings.h"
 #include "sim/core/SerialTransport.h"
+#include "support/ScriptedBusDialogs.h"
+#include "support/ScriptedPrompter.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -83,7 +84,6 @@ protected:
     void TearDown() override {
         qunsetenv("QUORVEX_COM3");
         qunsetenv("QUORVEX_COM4");
-        SetSerialDeviceDialogHook(nullptr);
     }
 
     // Waits until the instrument has received count bytes; what it has.
@@ -258,14 +258,15 @@ TEST_F(SerialDeviceTest, ConfigureReopensWithTheNewSettings) {
 
     CSerialDevice device(BUS_RS232, "3", "9600,8,N,1,x");
     SerialDeviceSettings shown;
-    SetSerialDeviceDialogHook([&](SerialDeviceSettings& s) {
+    ScriptedBusDialogs dialogs;
+    dialogs.serial = [&](SerialDeviceSettings& s) {
         shown = s;
         s.Port = 4;
         s.Line.BaudRate = 4800;
         s.Line.Parity = SERIAL_PARITY_EVEN;
         s.Line.HardwareHandshake = 1; // the dialog has no handshake choice: the device keeps its own
         return true;
-    });
+    };
     EXPECT_EQ(device.Configure(), 1);
     EXPECT_EQ(shown.Port, 3);
     EXPECT_EQ(shown.Line.BaudRate, 9600);
@@ -275,10 +276,10 @@ TEST_F(SerialDeviceTest, ConfigureReopensWithTheNewSettings) {
     device.WriteString("*IDN?");
     EXPECT_EQ(Read(device), "VELMAR,OTHER,1,1.0");
 
-    SetSerialDeviceDialogHook([](SerialDeviceSettings& s) {
+    dialogs.serial = [](SerialDeviceSettings& s) {
         s.Port = 3;
         return false;
-    });
+    };
     EXPECT_EQ(device.Configure(), 0);
     EXPECT_EQ(device.GetAddressString(), "4");
     EXPECT_EQ(device.DeviceAux1, "4800,8,E,1,x");

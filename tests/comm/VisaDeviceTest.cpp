@@ -4,8 +4,9 @@
 #include "comm/VisaDevice.h"
 #include "comm/TraceTool.h"
 #include "comm/VisaLibrary.h"
-#include "framework/ScriptedPrompter.h"
 #include "sim/core/SimVisaBus.h"
+#include "support/ScriptedBusDialogs.h"
+#include "support/ScriptedPrompter.h"
 
 #include "FakeBusLibrary.h"
 
@@ -31,7 +32,6 @@ protected:
         VisaLibrary::Reset();
         visa.reset();
         qunsetenv("QUORVEX_VISA_LIBRARY");
-        SetVisaDeviceDialogHook(nullptr);
     }
     SimVisaControl* Visa() { return visa->operator->(); }
 
@@ -253,13 +253,14 @@ TEST_F(VisaDeviceTest, ConfigureThroughTheDialogHook) {
         Read(device);
         NetworkDeviceSettings shown;
         bool visaDialog = false;
-        SetVisaDeviceDialogHook([&](NetworkDeviceSettings& s, bool visa) {
+        ScriptedBusDialogs dialogs;
+        dialogs.visa = [&](NetworkDeviceSettings& s, bool visa) {
             shown = s;
             visaDialog = visa;
             s.Address = "10.0.0.6";
             s.SimFamily = "family";
             return true;
-        });
+        };
         EXPECT_EQ(device.Configure(), 1);
         EXPECT_EQ(visaDialog, variant != 0);
         EXPECT_EQ(shown.Address, kAddress);
@@ -271,10 +272,10 @@ TEST_F(VisaDeviceTest, ConfigureThroughTheDialogHook) {
         device.WriteString("*IDN?");
         EXPECT_EQ(Read(device), "VELMAR,SECOND,2,1.0\n");
 
-        SetVisaDeviceDialogHook([](NetworkDeviceSettings& s, bool) {
+        dialogs.visa = [](NetworkDeviceSettings& s, bool) {
             s.Address = "elsewhere";
             return false;
-        });
+        };
         EXPECT_EQ(device.Configure(), 0);
         EXPECT_EQ(device.GetAddressString(), "10.0.0.6");
         EXPECT_TRUE(device.IsConnected());

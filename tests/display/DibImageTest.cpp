@@ -5,7 +5,7 @@
 #include "display/DibImage.h"
 #include "display/DisplayImageSteps.h"
 #include "framework/Clipboard.h"
-#include "framework/ScriptedPrompter.h"
+#include "support/ScriptedPrompter.h"
 
 #include <QImage>
 #include <QPainter>

@@ -3,7 +3,8 @@
 #include "BmpFixtures.h"
 
 #include "display/DisplayImageSteps.h"
-#include "framework/ScriptedPrompter.h"
+#include "support/ScriptedPrompter.h"
+#include "display/ScreenImage.h"
 #include "resources/Strings.h"
 
 #include <QImage>

@@ -8,9 +8,9 @@
 #include "firmware/FirmwareServerSettings.h"
 #include "firmware/InternetFirmwareUpdate.h"
 #include "framework/Application.h"
-#include "framework/PlainWindows.h"
-#include "framework/ScriptedServices.h"
-#include "framework/TestProfile.h"
+#include "support/PlainWindows.h"
+#include "support/ScriptedServices.h"
+#include "support/TestProfile.h"
 #include "shell/FakeProgressHost.h"
 
 #include <QTimer>

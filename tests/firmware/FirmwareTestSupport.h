@@ -3,7 +3,7 @@
 #pragma once
 
 #include "QtTestSupport.h"
-#include "framework/ScriptedPrompter.h"
+#include "support/ScriptedPrompter.h"
 
 #include <QDir>
 #include <QFile>

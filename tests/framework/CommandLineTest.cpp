@@ -33,11 +33,11 @@ TEST(CommandLine, SwitchesAndFileName) {
         EXPECT_EQ(info.m_bRunAutomated, c.automated) << name;
         EXPECT_EQ(info.m_bShowSplash, c.splash) << name;
         EXPECT_EQ(info.m_nShellCommand, c.command) << name;
-        EXPECT_EQ(info.m_strFileName, QString::fromUtf8(c.file)) << name;
+        EXPECT_EQ(info.m_fileName, QString::fromUtf8(c.file)) << name;
     }
     C printTo;
     printTo.Parse({"/pt", "x.bmp", "Printer", "Driver", "Port"});
     EXPECT_EQ(printTo.m_nShellCommand, C::FilePrintTo);
-    EXPECT_EQ(printTo.m_strPrinterName, "Printer");
-    EXPECT_EQ(printTo.m_strPortName, "Port");
+    EXPECT_EQ(printTo.m_printerName, "Printer");
+    EXPECT_EQ(printTo.m_portName, "Port");
 }

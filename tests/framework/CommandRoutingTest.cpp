@@ -1,7 +1,7 @@
 // Commands by id along the route active view, document, child frame, main window, application, and the
 // update pass that decides their states.
 #include "framework/Application.h"
-#include "framework/PlainWindows.h"
+#include "support/PlainWindows.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>

@@ -1,12 +1,12 @@
 // Document templates: the seven document-string fields, default titles, open documents per template,
 // failed openings, closing, and the framework's New and Open commands.
 #include "framework/Application.h"
-#include "framework/PlainWindows.h"
 #include "framework/Prompter.h"
-#include "framework/ScriptedPrompter.h"
-#include "framework/ScriptedServices.h"
 #include "framework/StandardIds.h"
-#include "framework/TestProfile.h"
+#include "support/PlainWindows.h"
+#include "support/ScriptedPrompter.h"
+#include "support/ScriptedServices.h"
+#include "support/TestProfile.h"
 
 #include "QtTestSupport.h"
 
@@ -156,7 +156,8 @@ TEST_F(DocTemplateTest, FileNewOffersTheTemplatesWithAFileNewName) {
     DocTemplate* display = Add(135, kDisplay);
     Add(9, "\nHidden\n\n\n\nQVHidden.Document\nQVHidden Document");
     QStringList offered;
-    app.m_chooseNewTemplate = [&](const QList<DocTemplate*>& list) -> DocTemplate* {
+    ScriptedCommandDialogs chooser;
+    chooser.choose = [&](const QList<DocTemplate*>& list) -> DocTemplate* {
         for (DocTemplate* t : list)
             offered << t->GetDocString(DocTemplate::fileNewName);
         return list[1];
@@ -166,7 +167,7 @@ TEST_F(DocTemplateTest, FileNewOffersTheTemplatesWithAFileNewName) {
     EXPECT_EQ(display->GetDocumentCount(), 1);
 
     // Cancelling the chooser opens nothing.
-    app.m_chooseNewTemplate = [](const QList<DocTemplate*>&) -> DocTemplate* { return nullptr; };
+    chooser.choose = [](const QList<DocTemplate*>&) -> DocTemplate* { return nullptr; };
     app.ExecuteCommand(ID_FILE_NEW);
     EXPECT_EQ(display->GetDocumentCount(), 1);
 }

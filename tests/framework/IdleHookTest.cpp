@@ -2,7 +2,7 @@
 // modal loop, and the application's idle period of counted calls.
 #include "framework/IdleHook.h"
 #include "framework/Application.h"
-#include "framework/PlainWindows.h"
+#include "support/PlainWindows.h"
 
 #include "QtTestSupport.h"
 

@@ -4,9 +4,9 @@
 #include "framework/Application.h"
 #include "framework/Menu.h"
 #include "framework/StandardIds.h"
-#include "framework/TestProfile.h"
 #include "framework/ui/CommandActions.h"
 #include "framework/ui/WindowKinds.h"
+#include "support/TestProfile.h"
 
 #include "QtTestSupport.h"
 

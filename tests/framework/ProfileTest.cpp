@@ -2,7 +2,7 @@
 // and the recent-file list stored in it.
 #include "framework/Profile.h"
 #include "framework/RecentFileList.h"
-#include "framework/TestProfile.h"
+#include "support/TestProfile.h"
 
 #include "QtTestSupport.h"
 

@@ -1,5 +1,5 @@
 // Message boxes through the prompter, and the answers a default button gives.
-#include "framework/ScriptedPrompter.h"
+#include "support/ScriptedPrompter.h"
 
 #include <gtest/gtest.h>
 

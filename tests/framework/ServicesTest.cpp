@@ -1,5 +1,5 @@
 // The desktop services: file-dialog filters and answers, the fallbacks, and the wait cursor's pairing.
-#include "framework/ScriptedServices.h"
+#include "support/ScriptedServices.h"
 
 #include "QtTestSupport.h"
 

@@ -5,11 +5,11 @@
 
 #include "framework/Application.h"
 #include "framework/StandardIds.h"
-#include "framework/TestProfile.h"
 #include "framework/ui/QtServices.h"
 #include "framework/ui/WindowKinds.h"
 #include "resources/ResourceIds.h"
 #include "resources/Strings.h"
+#include "support/TestProfile.h"
 
 #include "QtTestSupport.h"
 

@@ -1,9 +1,9 @@
 // Whether the instrument answers, against the simulated instrument: the exchanges of each family, the
 // second try, the messages, and the time-out put back on every way out.
 #include "comm/NetworkDevice.h"
-#include "framework/ScriptedPrompter.h"
 #include "shell/QuorvexApp.h"
 #include "sim/core/RolpServer.h"
+#include "support/ScriptedPrompter.h"
 
 #include "QtTestSupport.h"
 

@@ -1,7 +1,7 @@
 // Byte arrays to files and back, file facts, locks, listing folders and opening them.
 #include "shell/FileUtils.h"
-#include "framework/ScriptedPrompter.h"
-#include "framework/ScriptedServices.h"
+#include "support/ScriptedPrompter.h"
+#include "support/ScriptedServices.h"
 
 #include "QtTestSupport.h"
 
@@ -11,8 +11,11 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fcntl.h>
+#include <future>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -166,6 +169,36 @@ TEST_F(FileUtilsTest, LockedFilesAreNeitherReadNorWritten) {
     EXPECT_FALSE(IsFileLocked(path));
     EXPECT_FALSE(IsFileLocked(Path("missing")));
     EXPECT_FALSE(QFile::exists(Path("missing")));
+}
+
+// A FIFO without a writer is refused at once, never waited on. The checks run on a thread, so that a
+// regression fails here instead of hanging the test program.
+TEST_F(FileUtilsTest, AFifoIsRefusedWithoutWaiting) {
+    const QString fifo = Path("pipe");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    auto check = std::async(std::launch::async, [&] {
+        QString p = fifo, folder;
+        QByteArray data;
+        const QByteArray other("new");
+        const BOOL locked = IsFileLocked(fifo);
+        const BOOL imported = ImportByteArray(p, &data, FALSE, "", "");
+        ExportByteArray(folder, p, &other, FALSE, "", "", 0);
+        return std::make_pair(locked, imported);
+    });
+    if (check.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        ADD_FAILURE() << "opening a FIFO waited for a writer";
+        // Be the other end, so that the stuck open returns and the thread can end.
+        const int end = ::open(QFile::encodeName(fifo).constData(), O_RDWR | O_NONBLOCK);
+        check.wait();
+        ::close(end);
+        return;
+    }
+    const auto [locked, imported] = check.get();
+    EXPECT_TRUE(locked);
+    EXPECT_FALSE(imported);
+    ASSERT_EQ(prompter.Texts().size(), 2);
+    EXPECT_TRUE(prompter.Texts()[0].startsWith("ImportByteArray: Error occured while reading file " + fifo));
+    EXPECT_TRUE(prompter.Texts()[1].startsWith("ExportByteArray: Error occured while reading file " + fifo));
 }
 
 TEST_F(FileUtilsTest, FileInfoSizesTimesAndPatterns) {

@@ -1,11 +1,13 @@
 // Column widths kept in the profile, image lists cut from one bitmap, the filled rectangle, and the
 // folder chooser with its status line.
 #include "framework/Prompter.h"
-#include "framework/ScriptedServices.h"
-#include "framework/TestProfile.h"
 #include "shell/BrowseFolderDialog.h"
 #include "shell/ListColumns.h"
+#include "shell/ui/DrawFilledRect.h"
+#include "shell/ui/ImageListHolder.h"
 #include "shell/ui/ListColumnWidths.h"
+#include "support/ScriptedServices.h"
+#include "support/TestProfile.h"
 
 #include "QtTestSupport.h"
 

@@ -4,7 +4,7 @@
 
 #include "comm/NetworkDevice.h"
 #include "framework/Profile.h"
-#include "framework/TestProfile.h"
+#include "support/TestProfile.h"
 
 #include "QtTestSupport.h"
 

@@ -4,17 +4,14 @@
 #include "shell/ui/MainFrame.h"
 
 #include "comm/NetworkDevice.h"
-#include "display/DisplayFlags.h"
 #include "framework/Profile.h"
-#include "framework/ScriptedPrompter.h"
-#include "framework/ScriptedServices.h"
 #include "framework/StandardIds.h"
-#include "framework/TestProfile.h"
 #include "framework/ui/CommandActions.h"
 #include "framework/ui/DialogRunner.h"
 #include "framework/ui/WindowKinds.h"
 #include "resources/ResourceIds.h"
 #include "resources/Strings.h"
+#include "shell/DisplayFlags.h"
 #include "shell/QuorvexApp.h"
 #include "shell/QuorvexDoc.h"
 #include "shell/ui/ChildFrames.h"
@@ -22,22 +19,25 @@
 #include "shell/ui/SplashWnd.h"
 #include "sim/core/RolpServer.h"
 #include "sim/core/SimPersonalities.h"
+#include "support/ScriptedPrompter.h"
+#include "support/ScriptedServices.h"
+#include "support/TestProfile.h"
 
 #include "QtTestSupport.h"
 
 #include <QAction>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
 #include <QVBoxLayout>
-#include <QGuiApplication>
-#include <QScreen>
 #include <gtest/gtest.h>
 
 #include <set>

@@ -4,10 +4,8 @@
 #include "framework/Clock.h"
 #include "framework/FileDialogs.h"
 #include "framework/FolderChooser.h"
-#include "framework/ScriptedPrompter.h"
 #include "framework/Shell.h"
 #include "framework/StandardIds.h"
-#include "framework/TestProfile.h"
 #include "framework/WaitCursor.h"
 #include "framework/ui/DialogRunner.h"
 #include "resources/ResourceIds.h"
@@ -16,6 +14,8 @@
 #include "shell/ui/MainFrame.h"
 #include "shell/ui/QuorvexUi.h"
 #include "shell/ui/SplashWnd.h"
+#include "support/ScriptedPrompter.h"
+#include "support/TestProfile.h"
 
 #include "QtTestSupport.h"
 

@@ -3,9 +3,9 @@
 // three dialogs with their profile values, and pictures of the window and the dialogs.
 #include "comm/NetworkDevice.h"
 #include "framework/Profile.h"
-#include "framework/ScriptedPrompter.h"
-#include "framework/ScriptedServices.h"
-#include "framework/TestProfile.h"
+#include "support/ScriptedPrompter.h"
+#include "support/ScriptedServices.h"
+#include "support/TestProfile.h"
 #include "framework/ui/DialogRunner.h"
 #include "framework/ui/WindowKinds.h"
 #include "resources/ResourceIds.h"

@@ -4,9 +4,9 @@
 #include "support/ScriptedDevice.h"
 
 #include "framework/Clock.h"
-#include "framework/ScriptedPrompter.h"
 #include "shell/ProgressDialog.h"
 #include "storage/ScopeDisk.h"
+#include "support/ScriptedPrompter.h"
 
 #include <QWidget>
 

@@ -2,10 +2,10 @@
 #include "QtPrinters.h"
 #include "support/ScriptedDevice.h"
 
-#include "framework/ScriptedPrompter.h"
 #include "storage/CommandName.h"
 #include "storage/ErrorRegister.h"
 #include "storage/ScopeDisk.h"
+#include "support/ScriptedPrompter.h"
 
 #include <gtest/gtest.h>
 

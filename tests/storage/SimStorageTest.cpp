@@ -3,10 +3,10 @@
 #include "QtPrinters.h"
 
 #include "comm/NetworkDevice.h"
-#include "framework/ScriptedPrompter.h"
 #include "sim/core/RolpServer.h"
 #include "storage/ErrorRegister.h"
 #include "storage/ScopeDisk.h"
+#include "support/ScriptedPrompter.h"
 
 #include <QDateTime>
 #include <QDir>

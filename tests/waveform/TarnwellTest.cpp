@@ -2,7 +2,7 @@
 // messages and the descriptor text; and the block builder whose blocks it reads.
 #include "waveform/Tarnwell.h"
 #include "WaveformTestSupport.h"
-#include "framework/ScriptedPrompter.h"
+#include "support/ScriptedPrompter.h"
 
 #include <gtest/gtest.h>
 

@@ -32,9 +32,9 @@ TEST(WaveformBlockBuilderLayout, RefusesATriggerElementTooSmallForItsTwoDoubles)
 TEST(WaveformBlockBuilderLayout, EachDataArrayHasItsOwnElementSize) {
     // The second array's sample three bytes into its element: 5-byte elements against the first's 2.
     TemplatePtr standard = InstalledTemplate();
-    TemplatePtr shifted = ParseTemplateText(Replaced(InstalledTemplateText(),
-                                                     "DATA_ARRAY_2: ARRAY\n<   0>    SAMPLE: data",
-                                                     "DATA_ARRAY_2: ARRAY\n<   3>    SAMPLE: data"));
+    TemplatePtr shifted =
+        ParseTemplateText(Replaced(InstalledTemplateText(), "DATA_ARRAY_2: ARRAY\n<   0>    SAMPLE: data",
+                                   "DATA_ARRAY_2: ARRAY\n<   3>    SAMPLE: data"));
     ASSERT_TRUE(standard && shifted);
     const WaveformBlockParams p = TwoSegmentsOfWords();
     const QByteArray plain = BuildBlock(standard.get(), p);

@@ -1,17 +1,18 @@
-// The shared dialogs, the shell's own dialogs, the splash screen and the link control.
-#include "shell/ui/ShellDialogs.h"
+// The shared dialogs (SharedDialogs.h), the dialogs about the program (AboutDialogs.h), the splash screen
+// and the link control.
+#include "shell/ui/AboutDialogs.h"
 #include "shell/ui/SharedDialogs.h"
 #include "shell/ui/SplashWnd.h"
 #include "shell/ui/StaticLink.h"
 
 #include "framework/Application.h"
 #include "framework/Menu.h"
-#include "framework/ScriptedPrompter.h"
-#include "framework/ScriptedServices.h"
 #include "framework/ui/DialogRunner.h"
 #include "framework/ui/MdiMainWindow.h"
 #include "resources/Strings.h"
 #include "shell/ui/Pictures.h"
+#include "support/ScriptedPrompter.h"
+#include "support/ScriptedServices.h"
 
 #include "QtTestSupport.h"
 

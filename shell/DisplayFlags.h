@@ -1,4 +1,5 @@
-// The program-wide flags of the display windows' auto-refresh, which the shell's commands also set.
+// The program-wide flags of the display windows' auto-refresh. They live in the shell, whose commands set
+// them; the display windows (to the shell's right) read them.
 #pragma once
 
 #include "framework/Types.h"

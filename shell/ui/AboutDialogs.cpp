@@ -1,5 +1,5 @@
 // About, What's New, the authors and the welcome.
-#include "shell/ui/ShellDialogs.h"
+#include "shell/ui/AboutDialogs.h"
 
 #include "comm/TextHelpers.h"
 #include "shell/ui/Pictures.h"

@@ -1,5 +1,5 @@
 // The main menu, the explorer's menu and the accelerator table.
-#include "resources/MainMenu.h"
+#include "shell/ui/MainMenu.h"
 
 #include "framework/StandardIds.h"
 #include "resources/ResourceIds.h"

@@ -1,4 +1,4 @@
-// The shell's own dialogs: About, What's New, the authors and the first-run welcome.
+// The dialogs that tell about the program: About, What's New, the authors and the first-run welcome.
 #pragma once
 
 #include "framework/ui/Dialog.h"

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "framework/Clipboard.h"
+#include "framework/CommandDialogs.h"
 #include "framework/FileDialogs.h"
 #include "framework/FolderChooser.h"
 #include "framework/Prompter.h"
@@ -14,6 +15,8 @@
 
 #include <QList>
 #include <QStringList>
+
+#include <functional>
 
 class ScriptedFileDialogs : public FileDialogs {
 public:
@@ -111,4 +114,18 @@ public:
     }
     void EndWait() override { --depth; }
     int begins = 0, depth = 0;
+};
+
+// New's type chooser answers with what choose returns (null: cancelled; none given: cancelled); Print
+// Setup is counted.
+class ScriptedCommandDialogs : public CommandDialogs {
+public:
+    ScriptedCommandDialogs() { CommandDialogs::Install(this); }
+    ~ScriptedCommandDialogs() override { CommandDialogs::Install(nullptr); }
+    DocTemplate* ChooseNewTemplate(const QList<DocTemplate*>& offered) override {
+        return choose ? choose(offered) : nullptr;
+    }
+    void PrintSetup() override { ++printSetups; }
+    std::function<DocTemplate*(const QList<DocTemplate*>&)> choose;
+    int printSetups = 0;
 };
