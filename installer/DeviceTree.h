@@ -26,6 +26,13 @@
 #include <string>
 #include <vector>
 
+// Adds one to a count of the tree, which stays at its largest value rather than wrap: a count the
+// file already holds at its limit must still read back as a count.
+inline void CountUp(DWORD& count) {
+    if (count < 0xFFFFFFFFu)
+        ++count;
+}
+
 struct SimulatedDevice {
     enum State { Started, Disabled, Removed };
 
@@ -33,7 +40,7 @@ struct SimulatedDevice {
     std::vector<std::string> hardwareIds;
     State state = Started;
     bool plugged = true;
-    int installs = 1;
+    DWORD installs = 1; // counts up to 0xFFFFFFFF and stays there
     DWORD needsReboot = 0; // DI_NEEDREBOOT or DI_NEEDRESTART
     DWORD failProperty = 0;
     DWORD failDisable = 0;
@@ -53,7 +60,7 @@ public:
     DWORD Save(const std::string& path) const;
 
     std::vector<SimulatedDevice> devices;
-    int reenumerations = 0;
+    DWORD reenumerations = 0; // counts up to 0xFFFFFFFF and stays there
     DWORD failClassDevs = 0;
     int failEnumIndex = -1;
     DWORD failEnumCode = 0;
