@@ -31,6 +31,11 @@ std::string Hex(DWORD v) {
     return buf;
 }
 
+const char* StateName(SimulatedDevice::State state) {
+    static const char* const kStates[] = {"started", "disabled", "removed"};
+    return kStates[state];
+}
+
 } // namespace
 
 DWORD DeviceTree::Load(const std::string& path) {
@@ -141,7 +146,6 @@ DWORD DeviceTree::Save(const std::string& path) const {
         out << "FailLocate = " << Hex(failLocate) << "\n";
     if (failReenumerate)
         out << "FailReenumerate = " << Hex(failReenumerate) << "\n";
-    static const char* const kStates[] = {"started", "disabled", "removed"};
     for (const SimulatedDevice& d : devices) {
         out << "\n[" << d.instanceId << "]\n";
         if (!d.hardwareIds.empty()) {
@@ -150,7 +154,7 @@ DWORD DeviceTree::Save(const std::string& path) const {
                 out << (i ? ", " : "") << QuoteInfField(d.hardwareIds[i]);
             out << "\n";
         }
-        out << "State = " << kStates[d.state] << "\nPlugged = " << (d.plugged ? 1 : 0)
+        out << "State = " << StateName(d.state) << "\nPlugged = " << (d.plugged ? 1 : 0)
             << "\nInstalls = " << d.installs << "\n";
         if (d.needsReboot)
             out << "NeedsReboot = " << (d.needsReboot == DI_NEEDREBOOT ? "reboot" : "restart") << "\n";
@@ -181,4 +185,13 @@ DWORD DeviceTree::Save(const std::string& path) const {
         return ERROR_ACCESS_DENIED;
     }
     return ERROR_SUCCESS;
+}
+
+DWORD DeviceTree::AppendState(const std::string& path, const SimulatedDevice& device) {
+    std::ofstream file(path, std::ios::binary | std::ios::app);
+    if (!file)
+        return ERROR_ACCESS_DENIED;
+    file << "\n[" << device.instanceId << "]\nState = " << StateName(device.state) << "\n";
+    file.flush();
+    return file ? ERROR_SUCCESS : ERROR_DISK_FULL;
 }

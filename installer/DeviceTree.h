@@ -14,7 +14,9 @@
 //   Installs = 1                  ; times the device was detected and installed
 //   NeedsReboot = reboot          ; after disabling: reboot or restart
 //
-// A device without HardwareIds has none. To make the failures of a real system happen on demand,
+// A device's section may come again further down; its lines then set those values anew, which is how
+// a change to one device reaches the file at once without writing the whole tree again. A device
+// without HardwareIds has none. To make the failures of a real system happen on demand,
 // a device may carry FailProperty, FailDisable, FailInstallParams and FailRemove (a system error
 // code for that call), and [Tree] FailClassDevs (a system error code), FailEnumAt = index, code
 // (the enumeration fails at that index), FailLocate and FailReenumerate (configuration manager
@@ -58,6 +60,8 @@ public:
     DWORD Load(const std::string& path);
     // Writes the tree through a temporary file beside it, so that a failed write keeps the old tree.
     DWORD Save(const std::string& path) const;
+    // Adds the device's state at the end of the file: 0 or a system error code.
+    static DWORD AppendState(const std::string& path, const SimulatedDevice& device);
 
     std::vector<SimulatedDevice> devices;
     DWORD reenumerations = 0; // counts up to 0xFFFFFFFF and stays there

@@ -234,13 +234,13 @@ public:
                 d->state = SimulatedDevice::Started;
             else
                 return Fail(ERROR_INVALID_PARAMETER);
-            return Store();
+            return Store(*d);
         }
         if (installFunction == DIF_REMOVE) {
             if (d->failRemove)
                 return Fail(d->failRemove);
             d->state = SimulatedDevice::Removed;
-            return Store();
+            return Store(*d);
         }
         return Fail(ERROR_INVALID_PARAMETER);
     }
@@ -262,8 +262,9 @@ private:
             return nullptr;
         return &m_tree.devices[m_members[device.index]];
     }
-    BOOL Store() {
-        const DWORD error = m_tree.Save(m_path);
+    // Each change reaches the file at once, as a system's does, at the cost of that change alone.
+    BOOL Store(const SimulatedDevice& device) {
+        const DWORD error = DeviceTree::AppendState(m_path, device);
         if (error)
             return Fail(error);
         m_platform.SetLastErrorCode(ERROR_SUCCESS);
