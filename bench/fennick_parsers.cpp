@@ -56,8 +56,8 @@ void Measure(const char* what, const char* unit, int realistic,
         const double rate = count / seconds;
         if (baseRate == 0)
             baseRate = rate;
-        std::printf("%-34s %4dx %9d %-8s %9.4f s %12.0f %s/s  ratio %.2f\n", what, scale, count, unit, seconds,
-                    rate, unit, rate / baseRate);
+        std::printf("%-34s %4dx %9d %-8s %9.4f s %12.0f %s/s  ratio %.2f\n", what, scale, count, unit,
+                    seconds, rate, unit, rate / baseRate);
         std::fflush(stdout);
     }
 }
@@ -98,8 +98,9 @@ std::string MakeTree(int devices) {
         const bool wanted = i % 20 == 0;
         const std::string n = std::to_string(i);
         text += "[" + std::string(wanted ? "USB\\VID_1234&PID_5678\\" : "PCI\\VEN_8086&DEV_") + n +
-                "]\nHardwareIds = " + (wanted ? "USB\\VID_1234&PID_5678&REV_0100, USB\\VID_1234&PID_5678" :
-                                                "PCI\\VEN_8086&DEV_" + n + "&REV_01, PCI\\VEN_8086&DEV_" + n) +
+                "]\nHardwareIds = " +
+                (wanted ? "USB\\VID_1234&PID_5678&REV_0100, USB\\VID_1234&PID_5678"
+                        : "PCI\\VEN_8086&DEV_" + n + "&REV_01, PCI\\VEN_8086&DEV_" + n) +
                 "\nState = started\nPlugged = 1\nInstalls = 1\n";
     }
     return text;

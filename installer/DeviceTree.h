@@ -42,7 +42,7 @@ struct SimulatedDevice {
     std::vector<std::string> hardwareIds;
     State state = Started;
     bool plugged = true;
-    DWORD installs = 1; // counts up to 0xFFFFFFFF and stays there
+    DWORD installs = 1;    // counts up to 0xFFFFFFFF and stays there
     DWORD needsReboot = 0; // DI_NEEDREBOOT or DI_NEEDRESTART
     DWORD failProperty = 0;
     DWORD failDisable = 0;

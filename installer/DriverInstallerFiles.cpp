@@ -106,8 +106,8 @@ BOOL CDriverInstaller::ClearReadOnly(const std::string& path) {
     if (!m_platform.SetAttributes(path, FILE_ATTRIBUTE_NORMAL))
         return FALSE;
     // The system may take a moment before the cleared attribute shows.
-    for (int attempt = 1;
-         attempt <= kAttributeTries && m_platform.Attributes(path) != FILE_ATTRIBUTE_NORMAL; ++attempt) {
+    for (int attempt = 1; attempt <= kAttributeTries && m_platform.Attributes(path) != FILE_ATTRIBUTE_NORMAL;
+         ++attempt) {
         Log("File not deleted: sleep %d mSec (Try loop %d)\n", int(kAttributeWaitMs), attempt);
         m_platform.Sleep(kAttributeWaitMs);
     }

@@ -136,7 +136,8 @@ private:
         const std::string_view name = TrimBlanks(m_text.substr(m_pos + 1, close - m_pos - 1));
         if (name.size() > kMaxSectionName)
             return ERROR_SECTION_NAME_TOO_LONG;
-        const auto [entry, added] = m_doc.m_sectionIndex.try_emplace(Lower(name), int(m_doc.m_sections.size()));
+        const auto [entry, added] =
+            m_doc.m_sectionIndex.try_emplace(Lower(name), int(m_doc.m_sections.size()));
         if (added)
             m_doc.m_sections.push_back(Section{std::string(name), {}});
         m_section = entry->second;

@@ -238,8 +238,9 @@ TEST_F(FirmwareDatabaseTest, SecondLoadLeavesNothingOfTheFirst) {
 
 // The one-pass split gives exactly the fields that a field buffer of that size gets from the text.
 TEST(FirmwareText, CommaFieldsAreTheFieldsOfTheFieldBuffer) {
-    const QByteArray texts[] = {"",     "A",      "A,",       ",",          ",,",      "A,,B",
-                                ",A,",  "ABCDEFG,H", "\"x,y\",C", "\"open,a,b", "a\"b,c\"d,e", QByteArray(45, 'M') + ",B"};
+    const QByteArray texts[] = {"",          "A",          "A,",          ",",
+                                ",,",        "A,,B",       ",A,",         "ABCDEFG,H",
+                                "\"x,y\",C", "\"open,a,b", "a\"b,c\"d,e", QByteArray(45, 'M') + ",B"};
     for (const QByteArray& text : texts) {
         for (int size : {1, 2, 4, 40, 0}) {
             QStringList expected;
@@ -250,7 +251,8 @@ TEST(FirmwareText, CommaFieldsAreTheFieldsOfTheFieldBuffer) {
             EXPECT_EQ(FirmwareText::CommaFields(QString::fromLatin1(text), size), expected)
                 << text.constData() << " size " << size;
             QString field;
-            EXPECT_EQ(FirmwareText::CommaField(QString::fromLatin1(text), int(expected.size()), size, field), FALSE);
+            EXPECT_EQ(FirmwareText::CommaField(QString::fromLatin1(text), int(expected.size()), size, field),
+                      FALSE);
         }
     }
 }
@@ -260,9 +262,9 @@ TEST_F(FirmwareDatabaseTest, BadLineIsOneLogEntry) {
     ASSERT_EQ(LoadText("group G\n{\nA,B,C\n}\ngroup H\n{\nA,B,C,,,\n, ,\nD,,E\n}\n"
                        "update U\n{\ngroups: G, H\ncurVer: 1.0\n}\n"),
               1);
-    const QStringList expected = {
-        "line 7: 2 empty model names; 3 models are listed again and move to group H, the first (A) from group G",
-        "line 8: 2 empty model names", "line 9: an empty model name"};
+    const QStringList expected = {"line 7: 2 empty model names; 3 models are listed again and move to group "
+                                  "H, the first (A) from group G",
+                                  "line 8: 2 empty model names", "line 9: an empty model name"};
     EXPECT_EQ(m_db.Problems(), expected);
     EXPECT_EQ(Log().count("CFirmwareDatabase::Load: "), 3) << Log().constData();
 

@@ -193,16 +193,18 @@ TEST(HardwareScan, ReenumeratesFromTheRoot) {
 // Counts that a file holds at their limit stay there: the runs after go on reading the tree.
 TEST(DeviceTreeFile, CountsAtTheirLimitStayThere) {
     WindowsTree tree;
-    tree.Write("Windows/DeviceTree.ini", "[Tree]\nReenumerations = 0xFFFFFFFF\n"
-                                         "[A]\nHardwareIds = USB\\VID_1234&PID_5678\nState = removed\n"
-                                         "Installs = 4294967295\n"
-                                         "[B]\nHardwareIds = USB\\VID_1234&PID_5678&MI_00\nInstalls = 0x80000001\n");
+    tree.Write("Windows/DeviceTree.ini",
+               "[Tree]\nReenumerations = 0xFFFFFFFF\n"
+               "[A]\nHardwareIds = USB\\VID_1234&PID_5678\nState = removed\n"
+               "Installs = 4294967295\n"
+               "[B]\nHardwareIds = USB\\VID_1234&PID_5678&MI_00\nInstalls = 0x80000001\n");
     EXPECT_EQ(tree.Run({"/s"}).exitCode, 0);
     EXPECT_EQ(tree.Run({"/r", kId, "/s"}).exitCode, 0);
-    EXPECT_NE(tree.Log().find("disabled [USB\\VID_1234&PID_5678]\nRemoved [USB\\VID_1234&PID_5678]\n"
-                              "disabled [USB\\VID_1234&PID_5678&MI_00]\nRemoved [USB\\VID_1234&PID_5678&MI_00]\n"
-                              "number of devices deleted: 2\n"),
-              std::string::npos)
+    EXPECT_NE(
+        tree.Log().find("disabled [USB\\VID_1234&PID_5678]\nRemoved [USB\\VID_1234&PID_5678]\n"
+                        "disabled [USB\\VID_1234&PID_5678&MI_00]\nRemoved [USB\\VID_1234&PID_5678&MI_00]\n"
+                        "number of devices deleted: 2\n"),
+        std::string::npos)
         << tree.Log();
     EXPECT_EQ(tree.Log().find("fail"), std::string::npos) << tree.Log();
     DeviceTree devices;
@@ -218,9 +220,19 @@ TEST(DeviceTreeFile, CountsAtTheirLimitStayThere) {
 // Hardware ids holding characters that the file's grammar reads in its own way are written so that
 // they read back as they were: load, save and load give the same tree.
 TEST(DeviceTreeFile, SaveAndLoadGiveTheSameTree) {
-    const std::vector<std::string> ids = {
-        "ROOT\\X;Y", "USB\\A,B", "PCI\\50%", "%Maker%", "%%", "say \"hi\"", " lead", "trail\t", "end\\",
-        "k=v",       "\"",         "a;b,c%d\"e", "USB\\VID_1234&PID_5678"};
+    const std::vector<std::string> ids = {"ROOT\\X;Y",
+                                          "USB\\A,B",
+                                          "PCI\\50%",
+                                          "%Maker%",
+                                          "%%",
+                                          "say \"hi\"",
+                                          " lead",
+                                          "trail\t",
+                                          "end\\",
+                                          "k=v",
+                                          "\"",
+                                          "a;b,c%d\"e",
+                                          "USB\\VID_1234&PID_5678"};
     DeviceTree original;
     original.reenumerations = 7;
     for (size_t i = 0; i < ids.size(); ++i) {
@@ -237,8 +249,8 @@ TEST(DeviceTreeFile, SaveAndLoadGiveTheSameTree) {
     auto summary = [](const DeviceTree& t) {
         std::vector<std::string> lines{std::to_string(t.reenumerations)};
         for (const SimulatedDevice& d : t.devices) {
-            std::string line = d.instanceId + "|" + std::to_string(d.state) + std::to_string(d.plugged) + "|" +
-                               std::to_string(d.installs) + "|" + std::to_string(d.needsReboot) + "|" +
+            std::string line = d.instanceId + "|" + std::to_string(d.state) + std::to_string(d.plugged) +
+                               "|" + std::to_string(d.installs) + "|" + std::to_string(d.needsReboot) + "|" +
                                std::to_string(d.failRemove);
             for (const std::string& id : d.hardwareIds)
                 line += "|<" + id + ">";

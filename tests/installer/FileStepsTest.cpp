@@ -333,7 +333,8 @@ TEST(FileCopying, FailedReplacementKeepsTheOldDriver) {
               std::string::npos)
         << tree.Log();
     EXPECT_EQ(tree.Read("Windows/system32/drivers/x.sys"), "old x");
-    EXPECT_EQ(tree.List("Windows/system32/drivers"), std::vector<std::string>{"x.sys"}) << "no copy left beside it";
+    EXPECT_EQ(tree.List("Windows/system32/drivers"), std::vector<std::string>{"x.sys"})
+        << "no copy left beside it";
 
     platform.failMovesTo.clear();
     EXPECT_EQ(tree.RunHere("/i", platform), 0);
