@@ -7,9 +7,10 @@
 #include "framework/Prompter.h"
 
 #include <QFile>
+#include <QSet>
 #include <QStringDecoder>
 
-using FirmwareText::CommaField;
+using FirmwareText::CommaFields;
 using FirmwareText::Trim;
 using FirmwareText::TrimLeft;
 
@@ -161,35 +162,56 @@ int CFirmwareDatabase::Parse(const QString& text) {
 }
 
 void CFirmwareDatabase::ReadModels(const QString& line, const QString& group, int lineNumber) {
-    QString field;
-    for (int n = 0; CommaField(line, n, kModelFieldSize, field); ++n) {
+    int empty = 0;
+    int moved = 0;
+    QString firstMoved, firstFrom;
+    for (const QString& field : CommaFields(line, kModelFieldSize)) {
         const QString model = Trim(field);
         ++m_modelCount;
         if (model.isEmpty())
-            Report(QString("line %1: an empty model name").arg(lineNumber));
-        if (!m_modelGroups.contains(model))
+            ++empty;
+        const auto known = m_modelGroups.constFind(model);
+        if (known == m_modelGroups.constEnd()) {
             m_models << model;
-        else if (m_modelGroups.value(model) != group)
-            Report(QString("line %1: model %2 is listed again and moves from group %3 to group %4")
-                       .arg(lineNumber)
-                       .arg(model, m_modelGroups.value(model), group));
+        } else if (known.value() != group) {
+            if (moved++ == 0) {
+                firstMoved = model;
+                firstFrom = known.value();
+            }
+        }
         m_modelGroups.insert(model, group);
     }
+    // One entry for the line however many of its fields are wrong: a line of a thousand commas is
+    // one mistake, not a thousand.
+    QStringList problems;
+    if (empty == 1)
+        problems << "an empty model name";
+    else if (empty > 1)
+        problems << QString("%1 empty model names").arg(empty);
+    if (moved == 1)
+        problems << QString("model %1 is listed again and moves from group %2 to group %3")
+                        .arg(firstMoved, firstFrom, group);
+    else if (moved > 1)
+        problems << QString("%1 models are listed again and move to group %2, the first (%3) from group %4")
+                        .arg(moved)
+                        .arg(group, firstMoved, firstFrom);
+    if (!problems.isEmpty())
+        Report(QString("line %1: %2").arg(lineNumber).arg(problems.join("; ")));
 }
 
 // An update that names no known group, or has no version, loads but can never be offered properly; the
 // maker should hear of it through the log rather than find out from a missing update.
 void CFirmwareDatabase::CheckUpdates() {
+    const QSet<QString> defined(m_groups.cbegin(), m_groups.cend());
     for (const QString& update : std::as_const(m_updates)) {
         const KeyValues values = m_updateValues.value(update);
         if (!values.contains("groups")) {
             Report(QString("update %1 has no \"groups\" and applies to no model").arg(update));
         } else {
             const QString groups = values.value("groups").toUpper();
-            QString field;
-            for (int n = 0; CommaField(groups, n, 0, field); ++n) {
+            for (const QString& field : CommaFields(groups, 0)) {
                 const QString name = Trim(field);
-                if (!name.isEmpty() && !m_groups.contains(name))
+                if (!name.isEmpty() && !defined.contains(name))
                     Report(QString("update %1 names group %2, which no group defines").arg(update, name));
             }
         }
@@ -218,8 +240,7 @@ int CFirmwareDatabase::GetUpdatesForModel(const QString& model, QStringList& upd
     for (const QString& update : m_updates) {
         // Group names are compared whole: a header's name is never cut, so neither is a reference to it.
         const QString groups = m_updateValues.value(update).value("groups").toUpper();
-        QString field;
-        for (int n = 0; CommaField(groups, n, 0, field); ++n) {
+        for (const QString& field : CommaFields(groups, 0)) {
             if (Trim(field) == found.value()) {
                 updates << update;
                 break;

@@ -1,10 +1,7 @@
 // Text handling shared by the firmware database and its lookups.
 #include "firmware/FirmwareText.h"
 
-#include "comm/TextHelpers.h"
-
 #include <QByteArray>
-#include <vector>
 
 namespace FirmwareText {
 
@@ -41,16 +38,35 @@ int WholeCharacters(const char* bytes, int length) {
 }
 } // namespace
 
-BOOL CommaField(const QString& text, int n, int bufferSize, QString& field) {
+QStringList CommaFields(const QString& text, int bufferSize) {
     const QByteArray bytes = text.toUtf8();
-    const int size = bufferSize > 0 ? bufferSize : static_cast<int>(bytes.size()) + 1;
-    std::vector<char> buffer(static_cast<size_t>(size));
-    const int found = GetCommaField(bytes.constData(), buffer.data(), n, size);
-    int length = static_cast<int>(qstrlen(buffer.data()));
-    if (length == size - 1)
-        length = WholeCharacters(buffer.data(), length);
-    field = QString::fromUtf8(buffer.data(), length);
-    return found ? TRUE : FALSE;
+    // The fields of a C string: the text ends at its first zero.
+    const qsizetype length = qstrnlen(bytes.constData(), size_t(bytes.size()));
+    QStringList fields;
+    // A field that would begin at the end of the text (after a trailing comma) is none.
+    for (qsizetype start = 0; start < length;) {
+        bool quoted = false;
+        qsizetype end = start;
+        for (; end < length; ++end) {
+            if (bytes[end] == '"')
+                quoted = !quoted;
+            else if (bytes[end] == ',' && !quoted)
+                break;
+        }
+        int kept = int(end - start);
+        if (bufferSize > 0 && kept >= bufferSize - 1)
+            kept = WholeCharacters(bytes.constData() + start, bufferSize - 1);
+        fields << QString::fromUtf8(bytes.constData() + start, kept);
+        start = end + 1;
+    }
+    return fields;
+}
+
+BOOL CommaField(const QString& text, int n, int bufferSize, QString& field) {
+    const QStringList fields = CommaFields(text, bufferSize);
+    const qsizetype index = n < 0 ? 0 : n; // a negative field number reads the first field
+    field = index < fields.size() ? fields[index] : QString::fromUtf8("");
+    return index < fields.size() ? TRUE : FALSE;
 }
 
 } // namespace FirmwareText

@@ -5,6 +5,7 @@
 #include "framework/Types.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace FirmwareText {
 
@@ -17,5 +18,7 @@ QString TrimLeft(const QString& text);
 // separate, the quotes stay), cut to at most bufferSize - 1 bytes of UTF-8 without splitting a
 // character. bufferSize 0 means no cut. FALSE when the list has no field n.
 BOOL CommaField(const QString& text, int n, int bufferSize, QString& field);
+// Every field CommaField finds in the text, in order, read in one pass over it.
+QStringList CommaFields(const QString& text, int bufferSize);
 
 } // namespace FirmwareText

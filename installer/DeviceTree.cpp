@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 namespace {
@@ -30,6 +31,11 @@ std::string Hex(DWORD v) {
     return buf;
 }
 
+const char* StateName(SimulatedDevice::State state) {
+    static const char* const kStates[] = {"started", "disabled", "removed"};
+    return kStates[state];
+}
+
 } // namespace
 
 DWORD DeviceTree::Load(const std::string& path) {
@@ -40,29 +46,28 @@ DWORD DeviceTree::Load(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return ERROR_ACCESS_DENIED;
-    std::stringstream bytes;
-    bytes << in.rdbuf();
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     InfDocument doc;
-    if (doc.Parse(bytes.str()) != ERROR_SUCCESS)
+    if (doc.Parse(bytes) != ERROR_SUCCESS)
         return ERROR_INVALID_DATA;
 
-    for (const std::string& name : doc.SectionNames()) {
-        const int s = doc.FindSection(name);
-        const bool tree = EqualsNoCase(name, "Tree");
+    const std::vector<std::string> names = doc.SectionNames();
+    for (size_t section = 0; section < names.size(); ++section) {
+        const int s = int(section);
+        const bool tree = EqualsNoCase(names[section], "Tree");
         SimulatedDevice device;
-        device.instanceId = name;
+        device.instanceId = names[section];
         for (int i = 0; i < doc.LineCount(s); ++i) {
             if (!doc.HasKey(s, i))
                 return ERROR_INVALID_DATA;
             const std::string key = doc.Key(s, i);
-            const std::vector<std::string> fields = doc.Fields(s, i);
-            const std::string first = fields.empty() ? std::string() : fields.front();
+            const std::string first = doc.Field(s, i, 0);
             DWORD number = 0;
             if (tree) {
                 if (EqualsNoCase(key, "FailEnumAt")) {
                     DWORD index = 0;
-                    if (fields.size() != 2 || !ParseNumber(fields[0], index) ||
-                        !ParseNumber(fields[1], number) || index > 0x7FFFFFFF)
+                    if (doc.FieldCount(s, i) != 2 || !ParseNumber(first, index) ||
+                        !ParseNumber(doc.Field(s, i, 1), number) || index > 0x7FFFFFFF)
                         return ERROR_INVALID_DATA;
                     failEnumIndex = int(index);
                     failEnumCode = number;
@@ -71,7 +76,7 @@ DWORD DeviceTree::Load(const std::string& path) {
                 if (!ParseNumber(first, number))
                     return ERROR_INVALID_DATA;
                 if (EqualsNoCase(key, "Reenumerations"))
-                    reenumerations = int(number & 0x7FFFFFFF);
+                    reenumerations = number;
                 else if (EqualsNoCase(key, "FailClassDevs"))
                     failClassDevs = number;
                 else if (EqualsNoCase(key, "FailLocate"))
@@ -83,7 +88,7 @@ DWORD DeviceTree::Load(const std::string& path) {
                 continue;
             }
             if (EqualsNoCase(key, "HardwareIds")) {
-                for (const std::string& id : fields)
+                for (const std::string& id : doc.Fields(s, i))
                     if (!id.empty())
                         device.hardwareIds.push_back(id);
             } else if (EqualsNoCase(key, "State")) {
@@ -110,7 +115,7 @@ DWORD DeviceTree::Load(const std::string& path) {
                 if (EqualsNoCase(key, "Plugged"))
                     device.plugged = number != 0;
                 else if (EqualsNoCase(key, "Installs"))
-                    device.installs = int(number & 0x7FFFFFFF);
+                    device.installs = number;
                 else if (EqualsNoCase(key, "FailProperty"))
                     device.failProperty = number;
                 else if (EqualsNoCase(key, "FailDisable"))
@@ -141,16 +146,15 @@ DWORD DeviceTree::Save(const std::string& path) const {
         out << "FailLocate = " << Hex(failLocate) << "\n";
     if (failReenumerate)
         out << "FailReenumerate = " << Hex(failReenumerate) << "\n";
-    static const char* const kStates[] = {"started", "disabled", "removed"};
     for (const SimulatedDevice& d : devices) {
         out << "\n[" << d.instanceId << "]\n";
         if (!d.hardwareIds.empty()) {
             out << "HardwareIds = ";
             for (size_t i = 0; i < d.hardwareIds.size(); ++i)
-                out << (i ? ", " : "") << d.hardwareIds[i];
+                out << (i ? ", " : "") << QuoteInfField(d.hardwareIds[i]);
             out << "\n";
         }
-        out << "State = " << kStates[d.state] << "\nPlugged = " << (d.plugged ? 1 : 0)
+        out << "State = " << StateName(d.state) << "\nPlugged = " << (d.plugged ? 1 : 0)
             << "\nInstalls = " << d.installs << "\n";
         if (d.needsReboot)
             out << "NeedsReboot = " << (d.needsReboot == DI_NEEDREBOOT ? "reboot" : "restart") << "\n";
@@ -181,4 +185,13 @@ DWORD DeviceTree::Save(const std::string& path) const {
         return ERROR_ACCESS_DENIED;
     }
     return ERROR_SUCCESS;
+}
+
+DWORD DeviceTree::AppendState(const std::string& path, const SimulatedDevice& device) {
+    std::ofstream file(path, std::ios::binary | std::ios::app);
+    if (!file)
+        return ERROR_ACCESS_DENIED;
+    file << "\n[" << device.instanceId << "]\nState = " << StateName(device.state) << "\n";
+    file.flush();
+    return file ? ERROR_SUCCESS : ERROR_DISK_FULL;
 }

@@ -14,7 +14,9 @@
 //   Installs = 1                  ; times the device was detected and installed
 //   NeedsReboot = reboot          ; after disabling: reboot or restart
 //
-// A device without HardwareIds has none. To make the failures of a real system happen on demand,
+// A device's section may come again further down; its lines then set those values anew, which is how
+// a change to one device reaches the file at once without writing the whole tree again. A device
+// without HardwareIds has none. To make the failures of a real system happen on demand,
 // a device may carry FailProperty, FailDisable, FailInstallParams and FailRemove (a system error
 // code for that call), and [Tree] FailClassDevs (a system error code), FailEnumAt = index, code
 // (the enumeration fails at that index), FailLocate and FailReenumerate (configuration manager
@@ -26,6 +28,13 @@
 #include <string>
 #include <vector>
 
+// Adds one to a count of the tree, which stays at its largest value rather than wrap: a count the
+// file already holds at its limit must still read back as a count.
+inline void CountUp(DWORD& count) {
+    if (count < 0xFFFFFFFFu)
+        ++count;
+}
+
 struct SimulatedDevice {
     enum State { Started, Disabled, Removed };
 
@@ -33,7 +42,7 @@ struct SimulatedDevice {
     std::vector<std::string> hardwareIds;
     State state = Started;
     bool plugged = true;
-    int installs = 1;
+    DWORD installs = 1;    // counts up to 0xFFFFFFFF and stays there
     DWORD needsReboot = 0; // DI_NEEDREBOOT or DI_NEEDRESTART
     DWORD failProperty = 0;
     DWORD failDisable = 0;
@@ -51,9 +60,11 @@ public:
     DWORD Load(const std::string& path);
     // Writes the tree through a temporary file beside it, so that a failed write keeps the old tree.
     DWORD Save(const std::string& path) const;
+    // Adds the device's state at the end of the file: 0 or a system error code.
+    static DWORD AppendState(const std::string& path, const SimulatedDevice& device);
 
     std::vector<SimulatedDevice> devices;
-    int reenumerations = 0;
+    DWORD reenumerations = 0; // counts up to 0xFFFFFFFF and stays there
     DWORD failClassDevs = 0;
     int failEnumIndex = -1;
     DWORD failEnumCode = 0;

@@ -64,6 +64,8 @@ public:
     InstallerPlatform& Platform() { return m_platform; }
 
 private:
+    // Makes the file normal and waits for that to show; FALSE when the attribute cannot be set.
+    BOOL ClearReadOnly(const std::string& path);
     // One file of CopyFilesByPattern: TRUE when the target holds the new copy.
     BOOL ReplaceWithNewCopy(const std::string& source, const std::string& target);
 

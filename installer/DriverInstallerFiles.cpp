@@ -102,6 +102,18 @@ BOOL CDriverInstaller::CleanInf() {
     return result;
 }
 
+BOOL CDriverInstaller::ClearReadOnly(const std::string& path) {
+    if (!m_platform.SetAttributes(path, FILE_ATTRIBUTE_NORMAL))
+        return FALSE;
+    // The system may take a moment before the cleared attribute shows.
+    for (int attempt = 1; attempt <= kAttributeTries && m_platform.Attributes(path) != FILE_ATTRIBUTE_NORMAL;
+         ++attempt) {
+        Log("File not deleted: sleep %d mSec (Try loop %d)\n", int(kAttributeWaitMs), attempt);
+        m_platform.Sleep(kAttributeWaitMs);
+    }
+    return TRUE;
+}
+
 BOOL CDriverInstaller::DeleteFileWithRetry(const std::string& path) {
     if (m_platform.RemoveFile(path)) {
         Log("Deleted %s\n", path.c_str());
@@ -110,18 +122,9 @@ BOOL CDriverInstaller::DeleteFileWithRetry(const std::string& path) {
     const DWORD error = m_platform.LastError();
     if (error == ERROR_ACCESS_DENIED) {
         Log("maybe Write Only flag... try to change file attribute (0x%x)\n", unsigned(error));
-        if (m_platform.SetAttributes(path, FILE_ATTRIBUTE_NORMAL)) {
-            // The system may take a moment before the cleared attribute shows.
-            for (int attempt = 1;
-                 attempt <= kAttributeTries && m_platform.Attributes(path) != FILE_ATTRIBUTE_NORMAL;
-                 ++attempt) {
-                Log("File not deleted: sleep %d mSec (Try loop %d)\n", int(kAttributeWaitMs), attempt);
-                m_platform.Sleep(kAttributeWaitMs);
-            }
-            if (m_platform.RemoveFile(path)) {
-                Log("Deleted %s\n", path.c_str());
-                return TRUE;
-            }
+        if (ClearReadOnly(path) && m_platform.RemoveFile(path)) {
+            Log("Deleted %s\n", path.c_str());
+            return TRUE;
         }
     } else if (error == ERROR_FILE_NOT_FOUND) {
         Log("cannot find %s, considering it deleted\n", path.c_str());
@@ -177,26 +180,30 @@ BOOL CDriverInstaller::ReplaceWithNewCopy(const std::string& source, const std::
     // The new copy is made complete beside the old one first, so that a copy that fails (an
     // unreadable source, a full disk) leaves the old file in place.
     const std::string pending = target + kPendingSuffix;
-    if (m_platform.Attributes(pending) != INVALID_FILE_ATTRIBUTES) {
+    auto discardPending = [&] {
+        if (m_platform.Attributes(pending) == INVALID_FILE_ATTRIBUTES)
+            return;
         m_platform.SetAttributes(pending, FILE_ATTRIBUTE_NORMAL);
         m_platform.RemoveFile(pending);
-    }
+    };
+    discardPending();
     if (!m_platform.CopyFileTo(source, pending, FALSE)) {
         const DWORD error = m_platform.LastError();
         Log("Could not copy %s to %s: 0x%x\n", source.c_str(), target.c_str(), unsigned(error));
         return FALSE;
     }
-    if (!DeleteFileWithRetry(target)) {
-        const DWORD error = m_platform.LastError();
-        m_platform.SetAttributes(pending, FILE_ATTRIBUTE_NORMAL);
-        m_platform.RemoveFile(pending);
-        Log("Could not copy %s to %s: 0x%x\n", source.c_str(), target.c_str(), unsigned(error));
-        return FALSE;
+    // Then one move puts it in the old one's place: the target's name never stands empty, so a
+    // failure or a kill at any moment leaves the system with the old driver or the new one.
+    BOOL moved = m_platform.MoveFileOver(pending, target);
+    if (!moved && m_platform.LastError() == ERROR_ACCESS_DENIED) {
+        Log("maybe Write Only flag... try to change file attribute (0x%x)\n", unsigned(ERROR_ACCESS_DENIED));
+        moved = ClearReadOnly(target) && m_platform.MoveFileOver(pending, target);
     }
-    if (!m_platform.RenameFile(pending, target)) {
-        // The complete new copy stays under its pending name rather than being thrown away.
+    if (!moved) {
         const DWORD error = m_platform.LastError();
+        discardPending();
         Log("Could not copy %s to %s: 0x%x\n", source.c_str(), target.c_str(), unsigned(error));
+        m_platform.SetLastErrorCode(error);
         return FALSE;
     }
     return TRUE;

@@ -108,8 +108,10 @@ public:
     virtual DWORD Attributes(const std::string& path) = 0;
     // A copy with the source's attributes; a failed copy leaves no target behind.
     virtual BOOL CopyFileTo(const std::string& source, const std::string& target, BOOL failIfExists) = 0;
-    // Renames within a volume; fails with ERROR_ALREADY_EXISTS when the target exists.
-    virtual BOOL RenameFile(const std::string& source, const std::string& target) = 0;
+    // Moves source to target within a volume in one step, replacing a target that exists, so that
+    // the target's name holds the old file or the new one whole at every moment (on Windows the
+    // replacing move, written through). ERROR_ACCESS_DENIED when the target is read-only or a folder.
+    virtual BOOL MoveFileOver(const std::string& source, const std::string& target) = 0;
 
     // Setup information files: opens a Windows 4 style INF whose class is className.
     virtual std::unique_ptr<InfFile> OpenInfFile(const std::string& path, const std::string& className,

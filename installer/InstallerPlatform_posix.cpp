@@ -110,6 +110,11 @@ bool IsReadOnly(const struct stat& st) {
     return (st.st_mode & S_IWUSR) == 0;
 }
 
+// What the system refuses to delete or to replace: a folder, or a read-only file.
+bool IsProtected(const struct stat& st) {
+    return S_ISDIR(st.st_mode) || (!S_ISLNK(st.st_mode) && IsReadOnly(st));
+}
+
 class PosixFileSearch : public FileSearch {
 public:
     PosixFileSearch(PosixInstallerPlatform& platform, std::vector<std::string> names)
@@ -229,13 +234,13 @@ public:
                 d->state = SimulatedDevice::Started;
             else
                 return Fail(ERROR_INVALID_PARAMETER);
-            return Store();
+            return Store(*d);
         }
         if (installFunction == DIF_REMOVE) {
             if (d->failRemove)
                 return Fail(d->failRemove);
             d->state = SimulatedDevice::Removed;
-            return Store();
+            return Store(*d);
         }
         return Fail(ERROR_INVALID_PARAMETER);
     }
@@ -257,8 +262,9 @@ private:
             return nullptr;
         return &m_tree.devices[m_members[device.index]];
     }
-    BOOL Store() {
-        const DWORD error = m_tree.Save(m_path);
+    // Each change reaches the file at once, as a system's does, at the cost of that change alone.
+    BOOL Store(const SimulatedDevice& device) {
+        const DWORD error = DeviceTree::AppendState(m_path, device);
         if (error)
             return Fail(error);
         m_platform.SetLastErrorCode(ERROR_SUCCESS);
@@ -464,7 +470,7 @@ BOOL PosixInstallerPlatform::RemoveFile(const std::string& path) {
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0)
         return FailFromErrno(errno, path);
-    if (S_ISDIR(st.st_mode) || (!S_ISLNK(st.st_mode) && IsReadOnly(st)))
+    if (IsProtected(st))
         return Fail(ERROR_ACCESS_DENIED);
     if (::unlink(path.c_str()) != 0)
         return FailFromErrno(errno, path);
@@ -571,12 +577,13 @@ BOOL PosixInstallerPlatform::CopyFileTo(const std::string& source, const std::st
     return TRUE;
 }
 
-BOOL PosixInstallerPlatform::RenameFile(const std::string& source, const std::string& target) {
+BOOL PosixInstallerPlatform::MoveFileOver(const std::string& source, const std::string& target) {
     struct stat st {};
     if (::lstat(source.c_str(), &st) != 0)
         return FailFromErrno(errno, source);
-    if (::lstat(target.c_str(), &st) == 0)
-        return Fail(ERROR_ALREADY_EXISTS);
+    // rename() itself would replace a read-only file; the system this folder stands for refuses to.
+    if (::lstat(target.c_str(), &st) == 0 && IsProtected(st))
+        return Fail(ERROR_ACCESS_DENIED);
     if (::rename(source.c_str(), target.c_str()) != 0)
         return FailFromErrno(errno, target);
     return TRUE;
@@ -740,9 +747,9 @@ CONFIGRET PosixInstallerPlatform::ReenumerateDevNode(DEVINST node, ULONG flags) 
     for (SimulatedDevice& d : tree.devices) {
         if (d.plugged && d.state == SimulatedDevice::Removed) {
             d.state = SimulatedDevice::Started;
-            ++d.installs;
+            CountUp(d.installs);
         }
     }
-    ++tree.reenumerations;
+    CountUp(tree.reenumerations);
     return tree.Save(path) == ERROR_SUCCESS ? CR_SUCCESS : CR_FAILURE;
 }

@@ -34,7 +34,7 @@ public:
     BOOL SetAttributes(const std::string& path, DWORD attributes) override;
     DWORD Attributes(const std::string& path) override;
     BOOL CopyFileTo(const std::string& source, const std::string& target, BOOL failIfExists) override;
-    BOOL RenameFile(const std::string& source, const std::string& target) override;
+    BOOL MoveFileOver(const std::string& source, const std::string& target) override;
 
     std::unique_ptr<InfFile> OpenInfFile(const std::string& path, const std::string& className,
                                          DWORD style) override;

@@ -1,7 +1,11 @@
 // Reading the firmware database: the file grammar, what a load keeps, and how a broken file is met.
 #include "FirmwareTestSupport.h"
 
+#include "comm/TextHelpers.h"
 #include "firmware/FirmwareDatabase.h"
+#include "firmware/FirmwareText.h"
+
+#include <vector>
 
 namespace {
 
@@ -230,6 +234,67 @@ TEST_F(FirmwareDatabaseTest, SecondLoadLeavesNothingOfTheFirst) {
     EXPECT_EQ(m_db.GetMiscValue("QuorvexMinVer"), "");
     QStringList updates;
     EXPECT_EQ(m_db.GetUpdatesForModel("YC123", updates), 0);
+}
+
+// The one-pass split gives exactly the fields that a field buffer of that size gets from the text.
+TEST(FirmwareText, CommaFieldsAreTheFieldsOfTheFieldBuffer) {
+    const QByteArray texts[] = {"",          "A",          "A,",          ",",
+                                ",,",        "A,,B",       ",A,",         "ABCDEFG,H",
+                                "\"x,y\",C", "\"open,a,b", "a\"b,c\"d,e", QByteArray(45, 'M') + ",B"};
+    for (const QByteArray& text : texts) {
+        for (int size : {1, 2, 4, 40, 0}) {
+            QStringList expected;
+            const int bufferSize = size > 0 ? size : int(text.size()) + 1;
+            std::vector<char> buffer(static_cast<size_t>(bufferSize));
+            for (int n = 0; GetCommaField(text.constData(), buffer.data(), n, bufferSize); ++n)
+                expected << QString::fromLatin1(buffer.data());
+            EXPECT_EQ(FirmwareText::CommaFields(QString::fromLatin1(text), size), expected)
+                << text.constData() << " size " << size;
+            QString field;
+            EXPECT_EQ(FirmwareText::CommaField(QString::fromLatin1(text), int(expected.size()), size, field),
+                      FALSE);
+        }
+    }
+}
+
+// However many fields of a line are wrong, the line is one entry of the log.
+TEST_F(FirmwareDatabaseTest, BadLineIsOneLogEntry) {
+    ASSERT_EQ(LoadText("group G\n{\nA,B,C\n}\ngroup H\n{\nA,B,C,,,\n, ,\nD,,E\n}\n"
+                       "update U\n{\ngroups: G, H\ncurVer: 1.0\n}\n"),
+              1);
+    const QStringList expected = {"line 7: 2 empty model names; 3 models are listed again and move to group "
+                                  "H, the first (A) from group G",
+                                  "line 8: 2 empty model names", "line 9: an empty model name"};
+    EXPECT_EQ(m_db.Problems(), expected);
+    EXPECT_EQ(Log().count("CFirmwareDatabase::Load: "), 3) << Log().constData();
+
+    ASSERT_EQ(LoadText("group G\n{\nA\n}\ngroup H\n{\nA\n}\nupdate U\n{\ngroups: G\ncurVer: 1.0\n}\n"), 1);
+    EXPECT_EQ(m_db.Problems().last(), "line 7: model A is listed again and moves from group G to group H");
+}
+
+// A long model line reads as the same models written one to a line.
+TEST_F(FirmwareDatabaseTest, LongModelLineGivesTheSameModels) {
+    QByteArray oneLine, manyLines;
+    for (int i = 0; i < 20000; ++i) {
+        oneLine += "M" + QByteArray::number(i) + (i % 7 ? "," : " , ");
+        manyLines += "M" + QByteArray::number(i) + "\n";
+    }
+    const QByteArray tail = "}\nupdate U\n{\ngroups: G\ncurVer: 1.0\n}\n";
+    ASSERT_EQ(LoadText("group G\n{\n" + manyLines + tail), 1);
+    const QString models = m_db.GetModelList();
+    ASSERT_EQ(LoadText("group G\n{\n" + oneLine + "\n" + tail), 1);
+    EXPECT_EQ(m_db.GetModelList(), models);
+    EXPECT_EQ(m_db.ModelCount(), 20000);
+    EXPECT_EQ(m_db.Problems(), QStringList());
+
+    // A quarter of a megabyte of "A," is one model listed again and again, and nothing wrong.
+    QByteArray repeated;
+    for (int i = 0; i < 131072; ++i)
+        repeated += "A,";
+    ASSERT_EQ(LoadText("group G\n{\n" + repeated + "\n" + tail), 1);
+    EXPECT_EQ(m_db.GetModelList(), "A,");
+    EXPECT_EQ(m_db.ModelCount(), 131072);
+    EXPECT_EQ(m_db.Problems(), QStringList());
 }
 
 } // namespace

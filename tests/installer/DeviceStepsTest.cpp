@@ -167,7 +167,7 @@ TEST(HardwareScan, ReenumeratesFromTheRoot) {
     const struct {
         const char* tree;
         const char* lines;
-        int reenumerations;
+        DWORD reenumerations;
     } cases[] = {
         {"[Tree]\nFailLocate = 0x0D\n", "CM_Locate_DevNode failed: d\n", 0},
         {"[Tree]\nFailReenumerate = 0x33\n", "CM_Reenumerate_DevNode failed: 33\n", 0},
@@ -185,9 +185,88 @@ TEST(HardwareScan, ReenumeratesFromTheRoot) {
             // The removed device that is still plugged in was found again and installed anew.
             ASSERT_EQ(devices.devices.size(), 1u);
             EXPECT_EQ(devices.devices[0].state, S::Started);
-            EXPECT_EQ(devices.devices[0].installs, 2);
+            EXPECT_EQ(devices.devices[0].installs, 2u);
         }
     }
+}
+
+// Counts that a file holds at their limit stay there: the runs after go on reading the tree.
+TEST(DeviceTreeFile, CountsAtTheirLimitStayThere) {
+    WindowsTree tree;
+    tree.Write("Windows/DeviceTree.ini",
+               "[Tree]\nReenumerations = 0xFFFFFFFF\n"
+               "[A]\nHardwareIds = USB\\VID_1234&PID_5678\nState = removed\n"
+               "Installs = 4294967295\n"
+               "[B]\nHardwareIds = USB\\VID_1234&PID_5678&MI_00\nInstalls = 0x80000001\n");
+    EXPECT_EQ(tree.Run({"/s"}).exitCode, 0);
+    EXPECT_EQ(tree.Run({"/r", kId, "/s"}).exitCode, 0);
+    EXPECT_NE(
+        tree.Log().find("disabled [USB\\VID_1234&PID_5678]\nRemoved [USB\\VID_1234&PID_5678]\n"
+                        "disabled [USB\\VID_1234&PID_5678&MI_00]\nRemoved [USB\\VID_1234&PID_5678&MI_00]\n"
+                        "number of devices deleted: 2\n"),
+        std::string::npos)
+        << tree.Log();
+    EXPECT_EQ(tree.Log().find("fail"), std::string::npos) << tree.Log();
+    DeviceTree devices;
+    ASSERT_EQ(devices.Load(tree.Path("Windows/DeviceTree.ini")), ERROR_SUCCESS);
+    EXPECT_EQ(devices.reenumerations, 0xFFFFFFFFu);
+    ASSERT_EQ(devices.devices.size(), 2u);
+    EXPECT_EQ(devices.devices[0].installs, 0xFFFFFFFFu);
+    EXPECT_EQ(devices.devices[1].installs, 0x80000002u) << "a count above 2^31 is a count like any other";
+    EXPECT_EQ(devices.devices[0].state, S::Started);
+    EXPECT_EQ(devices.devices[1].state, S::Started);
+}
+
+// Hardware ids holding characters that the file's grammar reads in its own way are written so that
+// they read back as they were: load, save and load give the same tree.
+TEST(DeviceTreeFile, SaveAndLoadGiveTheSameTree) {
+    const std::vector<std::string> ids = {"ROOT\\X;Y",
+                                          "USB\\A,B",
+                                          "PCI\\50%",
+                                          "%Maker%",
+                                          "%%",
+                                          "say \"hi\"",
+                                          " lead",
+                                          "trail\t",
+                                          "end\\",
+                                          "k=v",
+                                          "\"",
+                                          "a;b,c%d\"e",
+                                          "USB\\VID_1234&PID_5678"};
+    DeviceTree original;
+    original.reenumerations = 7;
+    for (size_t i = 0; i < ids.size(); ++i) {
+        SimulatedDevice d;
+        d.instanceId = "ROOT\\DEVICE\\" + std::to_string(i);
+        d.hardwareIds = {ids[i], "ROOT\\SECOND;" + std::to_string(i)};
+        d.state = SimulatedDevice::State(i % 3);
+        d.plugged = i % 2 == 0;
+        d.installs = DWORD(i);
+        d.needsReboot = i % 2 ? DI_NEEDREBOOT : 0;
+        d.failRemove = i == 3 ? 0xE000ABCD : 0;
+        original.devices.push_back(d);
+    }
+    auto summary = [](const DeviceTree& t) {
+        std::vector<std::string> lines{std::to_string(t.reenumerations)};
+        for (const SimulatedDevice& d : t.devices) {
+            std::string line = d.instanceId + "|" + std::to_string(d.state) + std::to_string(d.plugged) +
+                               "|" + std::to_string(d.installs) + "|" + std::to_string(d.needsReboot) + "|" +
+                               std::to_string(d.failRemove);
+            for (const std::string& id : d.hardwareIds)
+                line += "|<" + id + ">";
+            lines.push_back(line);
+        }
+        return lines;
+    };
+    WindowsTree tree;
+    const std::string path = tree.Path("Windows/DeviceTree.ini");
+    ASSERT_EQ(original.Save(path), ERROR_SUCCESS);
+    DeviceTree loaded;
+    ASSERT_EQ(loaded.Load(path), ERROR_SUCCESS) << tree.Read("Windows/DeviceTree.ini");
+    EXPECT_EQ(summary(loaded), summary(original)) << tree.Read("Windows/DeviceTree.ini");
+    const std::string saved = tree.Read("Windows/DeviceTree.ini");
+    ASSERT_EQ(loaded.Save(path), ERROR_SUCCESS);
+    EXPECT_EQ(tree.Read("Windows/DeviceTree.ini"), saved);
 }
 
 } // namespace

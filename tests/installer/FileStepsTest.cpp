@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -36,6 +37,18 @@ public:
         }
         return PosixInstallerPlatform::CopyFileTo(source, target, failIfExists);
     }
+    BOOL RemoveFile(const std::string& path) override {
+        removed.push_back(path);
+        return PosixInstallerPlatform::RemoveFile(path);
+    }
+    BOOL MoveFileOver(const std::string& source, const std::string& target) override {
+        if (!failMovesTo.empty() && target.size() >= failMovesTo.size() &&
+            target.compare(target.size() - failMovesTo.size(), failMovesTo.size(), failMovesTo) == 0) {
+            SetLastErrorCode(ERROR_IO_DEVICE);
+            return FALSE;
+        }
+        return PosixInstallerPlatform::MoveFileOver(source, target);
+    }
     void DebugOutput(const std::string& text) override { debug += text; }
 
     int sleeps = 0;
@@ -43,6 +56,8 @@ public:
     std::string stalePath;
     int staleAttributeReads = 0;
     std::string failCopiesOf;
+    std::string failMovesTo;
+    std::vector<std::string> removed;
     std::string debug;
 };
 
@@ -184,8 +199,6 @@ a.inf was copied to $W/inf/oem0.inf
 
 Copying *.dll files
 -----------------
-cannot find $W/system32/d.dll, considering it deleted
-Deleted $W/system32/d.dll
 $S/d.dll was copied to 
 	$W/system32/d.dll
  number of DLL files copied: 1
@@ -250,11 +263,8 @@ number of INF files copied: 0
 
 Copying *.dll files
 -----------------
-Deleted $W/system32/a.dll
 $S/a.dll was copied to 
 	$W/system32/a.dll
-cannot find $W/system32/B.DLL, considering it deleted
-Deleted $W/system32/B.DLL
 $S/B.DLL was copied to 
 	$W/system32/B.DLL
  number of DLL files copied: 2
@@ -262,7 +272,6 @@ $S/B.DLL was copied to
 Copying *.sys files
 -----------------
 maybe Write Only flag... try to change file attribute (0x5)
-Deleted $W/system32/drivers/c.sys
 $S/c.sys was copied to 
 	$W/system32/drivers/c.sys
  number of SYS files copied: 1
@@ -287,7 +296,6 @@ TEST(FileCopying, FailedCopyKeepsTheOldFile) {
 Copying *.sys files
 -----------------
 Could not copy $S/broken.sys to $W/system32/drivers/broken.sys: 0x5
-Deleted $W/system32/drivers/good.sys
 $S/good.sys was copied to 
 	$W/system32/drivers/good.sys
  number of SYS files copied: 1
@@ -309,7 +317,33 @@ $S/good.sys was copied to
     EXPECT_EQ(tree.List("Windows/system32/drivers"), (std::vector<std::string>{"broken.sys", "good.sys"}));
 }
 
-TEST(FileCopying, TargetThatCannotBeDeletedStaysAndTheNewCopyIsDropped) {
+// The old driver is never deleted to make room: one move puts the complete new copy in its place, so
+// a failure (or a kill) at that moment leaves the old driver whole under its name.
+TEST(FileCopying, FailedReplacementKeepsTheOldDriver) {
+    WindowsTree tree;
+    tree.Write("source/x.sys", "new x");
+    tree.Write("Windows/system32/drivers/x.sys", "old x");
+    const std::string target = tree.Windows() + "/system32/drivers/x.sys";
+    TestPlatform platform;
+    platform.failMovesTo = "/x.sys";
+    EXPECT_EQ(tree.RunHere("/i", platform), 0);
+    EXPECT_NE(tree.Log().find("Copying *.sys files\n-----------------\n"
+                              "Could not copy $S/x.sys to $W/system32/drivers/x.sys: 0x45d\n"
+                              " number of SYS files copied: 0\n"),
+              std::string::npos)
+        << tree.Log();
+    EXPECT_EQ(tree.Read("Windows/system32/drivers/x.sys"), "old x");
+    EXPECT_EQ(tree.List("Windows/system32/drivers"), std::vector<std::string>{"x.sys"})
+        << "no copy left beside it";
+
+    platform.failMovesTo.clear();
+    EXPECT_EQ(tree.RunHere("/i", platform), 0);
+    EXPECT_EQ(tree.Read("Windows/system32/drivers/x.sys"), "new x");
+    EXPECT_EQ(std::count(platform.removed.begin(), platform.removed.end(), target), 0)
+        << "the old driver was deleted before its replacement was in place";
+}
+
+TEST(FileCopying, TargetThatCannotBeReplacedStaysAndTheNewCopyIsDropped) {
     WindowsTree tree;
     tree.Write("source/x.dll", "new x");
     tree.MakeFolder("Windows/system32/x.dll"); // a folder: deleting it is refused, and stays refused
@@ -321,7 +355,6 @@ TEST(FileCopying, TargetThatCannotBeDeletedStaysAndTheNewCopyIsDropped) {
     EXPECT_NE(tree.Log().find("Copying *.dll files\n-----------------\n"
                               "maybe Write Only flag... try to change file attribute (0x5)\n" +
                               waits +
-                              "Couldn't delete the file $W/system32/x.dll, LastError: 0x5\n"
                               "Could not copy $S/x.dll to $W/system32/x.dll: 0x5\n"
                               " number of DLL files copied: 0\n"),
               std::string::npos)

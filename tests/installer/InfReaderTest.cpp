@@ -99,4 +99,36 @@ TEST(InfReader, MalformedFiles) {
     EXPECT_EQ(fine.Parse(""), ERROR_SUCCESS);
 }
 
+// Large files read as small ones do: every section found by its name, every reference by its string
+// (the first line of a key wins), and a line of very many fields kept field by field.
+TEST(InfReader, LargeFiles) {
+    constexpr int kSections = 20000;
+    std::string text = "[Strings]\nS0 = \"first\"\ns0 = \"second\"\n";
+    for (int i = 0; i < kSections; ++i)
+        text += "[Install_" + std::to_string(i) + "]\nAddReg = %S" + std::to_string(i) + "%, reg\n";
+    for (int i = 1; i < kSections; ++i)
+        text += "[Strings]\nS" + std::to_string(i) + " = \"value " + std::to_string(i) + "\"\n";
+    text += "[INSTALL_0]\nlast = %unknown%\n";
+    InfDocument doc;
+    ASSERT_EQ(doc.Parse(text), ERROR_SUCCESS);
+    EXPECT_EQ(doc.SectionNames().size(), size_t(kSections) + 1);
+    EXPECT_EQ(SectionTexts(doc, "install_0"), (std::vector<std::string>{"first,reg", "%unknown%"}));
+    EXPECT_EQ(SectionTexts(doc, "Install_12345"), std::vector<std::string>{"value 12345,reg"});
+    EXPECT_EQ(SectionTexts(doc, "Install_19999"), std::vector<std::string>{"value 19999,reg"});
+
+    std::string many;
+    for (int i = 0; i < 500000; ++i)
+        many += i % 1000 ? "a," : "%S1%,";
+    ASSERT_EQ(doc.Parse("[Strings]\nS1 = x\n[L]\nk = " + many + "\n"), ERROR_SUCCESS);
+    const int s = doc.FindSection("L");
+    ASSERT_EQ(doc.FieldCount(s, 0), 500001); // the trailing comma leaves an empty last field
+    EXPECT_EQ(doc.Field(s, 0, 1000), "x");
+    EXPECT_EQ(doc.Field(s, 0, 1001), "a");
+    EXPECT_EQ(doc.Field(s, 0, 500000), "");
+    std::string expected = many;
+    for (size_t at = expected.find("%S1%"); at != std::string::npos; at = expected.find("%S1%", at))
+        expected.replace(at, 4, "x");
+    EXPECT_EQ(doc.LineText(s, 0), expected);
+}
+
 } // namespace
