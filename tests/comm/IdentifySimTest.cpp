@@ -14,8 +14,8 @@
 #include "comm/VisaLibrary.h"
 #include "framework/Clock.h"
 #include "sim/core/RolpServer.h"
-#include "sim/core/SimGpibBus.h"
 #include "sim/core/SerialTransport.h"
+#include "sim/core/SimGpibBus.h"
 #include "sim/core/SimPersonalities.h"
 #include "sim/core/SimVisaBus.h"
 
@@ -229,7 +229,9 @@ TEST(IdentifySim, PersonalitiesOverRs232) {
         // The empty answer to the last of them names the model "Unknown".
         const QByteArray silentIdentity = QByteArray("Unknown") + c.identity;
         if (QLatin1String(c.personality) == QLatin1String("silent")) {
-            serial.commands << "CLR" << "ID?" << "SF11,QU";
+            serial.commands << "CLR"
+                            << "ID?"
+                            << "SF11,QU";
             serial.identity = silentIdentity.constData();
         }
         serial.commands.prepend("COMM_RS232 EI,13,EO,'\\n\\r',SRQ,\"SRQ\"");
@@ -248,6 +250,27 @@ TEST(IdentifySim, PersonalitiesOverRs232) {
         }
         qunsetenv("QUORVEX_COM5");
     }
+}
+
+// An "*IDN?" answer that stops coming after ten bytes ends the read at the time-out with those bytes:
+// they are not the instrument's identity, and nothing more is asked.
+TEST(IdentifySim, ReplyCutShortByTheTimeoutLeavesNoIdentity) {
+    SimInstance sim;
+    ASSERT_TRUE(sim.Start());
+    sim.Instrument().Update([](SimState& s) {
+        ApplySimPersonality(QStringLiteral("classic"), s);
+        s.headerMode = SimHeaderMode::Off; // the ten bytes are "VELMAR,R84"
+    });
+    sim.Server().InjectFault(RolpFault::StallPayload, 10);
+    CNetworkDevice device(BUS_NET, sim.Address(), QString());
+    device.Model = device.SerialNumber = QStringLiteral("stale");
+    device.Alive = 1;
+    device.Identify(0, 1.0f, 0);
+    EXPECT_EQ(Text(Identity(device)),
+              " sn= fw=/0 family=-1 options= build=-1 memory=0/0/0 channels=4 color=0 "
+              "mass=1 kivo=0 test=0 alive=0");
+    EXPECT_EQ(device.GetTimeout(), 10.0f);
+    EXPECT_EQ(Text(ReceivedCommands(sim, 1)), Text(QStringList{"*IDN?"}));
 }
 
 TEST(IdentifySim, KivoAutomationValues) {
