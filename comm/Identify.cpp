@@ -34,7 +34,7 @@ bool ReadWhole(CDevice& d, int max, QByteArray* reply) {
     return whole;
 }
 
-// Writes command and reads its reply so; false when either fails.
+// Writes command and reads its reply the same way; false when either fails.
 bool AskWhole(CDevice& d, const char* command, int max, QByteArray* reply) {
     reply->clear();
     return d.WriteString("%s", command) && ReadWhole(d, max, reply);
