@@ -1,5 +1,5 @@
 // CDevice: the base behaviours of the slot table, the header-mode and byte-order stacks, the options,
-// status-byte and math-name queries, and the formatted-write buffer the buses share.
+// status-byte and math-name queries, the formatted writes the buses share, and reading a reply as text.
 #include "comm/Device.h"
 
 #include "framework/Prompter.h"
@@ -12,24 +12,17 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <locale.h>
 #include <vector>
 
 namespace {
 
-// Sends command and reads at most max bytes of the reply into a buffer that starts empty, so that a
-// failed read gives an empty reply rather than stale data.
+// The device's own queries (saved settings, options, math names, status byte): a reply the time-out cut
+// short counts as no reply, so that part of an answer is never taken for the whole of it.
 QByteArray Ask(CDevice* device, const char* command, int max) {
-    device->WriteString("%s", command);
-    std::vector<char> buffer(static_cast<size_t>(max) + 1, '\0');
-    device->ReadString(buffer.data(), max);
-    return QByteArray(buffer.data(),
-                      static_cast<qsizetype>(qstrnlen(buffer.data(), static_cast<size_t>(max))));
-}
-
-QByteArray TrimTrailingSpace(QByteArray text) {
-    while (!text.isEmpty() && std::isspace(static_cast<unsigned char>(text.back())))
-        text.chop(1);
-    return text;
+    bool whole = false;
+    const QByteArray reply = device->Query(command, max, &whole);
+    return whole ? reply : QByteArray();
 }
 
 // Takes the top entry of a save stack and sends "<keyword> <entry>", unless the save found nothing.
@@ -89,10 +82,28 @@ float CDevice::SetTimeout(float seconds) {
 }
 
 int CDevice::WriteString(const char* format, ...) {
-    return 0;
+    va_list args;
+    va_start(args, format);
+    const int result = SendFormatted(true, format, args);
+    va_end(args);
+    return result;
 }
 
 int CDevice::WriteStringNOEOI(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    const int result = SendFormatted(false, format, args);
+    va_end(args);
+    return result;
+}
+
+int CDevice::SendFormatted(bool endMessage, const char* format, va_list args) {
+    char text[DEVICE_FORMAT_BUFFER + 1];
+    const int length = FormatCommand(text, format, args);
+    return SendText(text, length, endMessage);
+}
+
+int CDevice::SendText(const char* text, int length, bool endMessage) {
     return 0;
 }
 
@@ -181,7 +192,13 @@ int CDevice::GetAddressNumber() {
 }
 
 int CDevice::FormatCommand(char* buffer, const char* format, va_list args) {
+    // Qt sets the C library's locale from the environment, and a decimal comma in "%f" would make a
+    // command no instrument reads. The C locale is made once and used by this thread only for the call.
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    const locale_t previous = c ? uselocale(c) : static_cast<locale_t>(nullptr);
     const int n = std::vsnprintf(buffer, DEVICE_FORMAT_BUFFER + 1, format, args);
+    if (previous)
+        uselocale(previous);
     if (n < 0) {
         buffer[0] = '\0';
         return 0;
@@ -190,14 +207,41 @@ int CDevice::FormatCommand(char* buffer, const char* format, va_list args) {
 }
 
 int CDevice::ExchangeOPC(int readMax) {
-    if (!WriteString("*OPC?"))
-        return 0;
-    std::vector<char> buffer(static_cast<size_t>(readMax) + 1, '\0');
-    ReadString(buffer.data(), readMax);
+    const QByteArray reply = Query("*OPC?", readMax);
     int status = 0, error = 0, count = 0;
     GetStatus(&status, &error, &count);
-    const QByteArray reply(buffer.data());
     return reply.startsWith("1") || reply.startsWith("*OPC 1") ? 1 : 0;
+}
+
+QByteArray CDevice::ReadReply(int max, bool* whole) {
+    if (max < 0)
+        max = 0;
+    std::vector<char> buffer(static_cast<size_t>(max) + 1, '\0');
+    const int ok = ReadString(buffer.data(), max);
+    if (whole) {
+        int status = 0;
+        GetStatus(&status, nullptr, nullptr);
+        *whole = ok && !(status & IBSTA_TIMO);
+    }
+    if (!ok)
+        return QByteArray();
+    return QByteArray(buffer.data(),
+                      static_cast<qsizetype>(qstrnlen(buffer.data(), static_cast<size_t>(max))));
+}
+
+QByteArray CDevice::Query(const char* command, int max, bool* whole) {
+    if (!WriteString("%s", command)) {
+        if (whole)
+            *whole = false;
+        return QByteArray();
+    }
+    return ReadReply(max, whole);
+}
+
+QByteArray TrimReplyEnd(QByteArray text) {
+    while (!text.isEmpty() && std::isspace(static_cast<unsigned char>(text.back())))
+        text.chop(1);
+    return text;
 }
 
 void CDevice::PushHeaderMode() {
@@ -245,7 +289,7 @@ bool CDevice::RefreshOptions() {
             QStringLiteral("Invalid Device Bus\nUse Scope Finder to attach to a scope\nthen try again"));
         return false;
     }
-    QByteArray options = TrimTrailingSpace(Ask(this, "*opt?", 511));
+    QByteArray options = TrimReplyEnd(Ask(this, "*opt?", 511));
     options.replace("*OPT ", "");
     Options = QString::fromLatin1(options);
     if (Ask(this, "$$OP_PRESENT? HW", 511).contains('1')) {
@@ -294,10 +338,8 @@ int CDevice::QueryMathNames() {
     MathNamePairs.clear();
     for (int i = 0; i < NbFunctions; ++i) {
         const QByteArray name = functions.mid(3 * i, 2);
-        WriteString("VBS? 'return = app.Math.%s.Alias'", name.constData());
-        char buffer[32] = {};
-        ReadString(buffer, 31);
-        QByteArray alias(buffer);
+        const QByteArray command = "VBS? 'return = app.Math." + name + ".Alias'";
+        QByteArray alias = Ask(this, command.constData(), 31);
         alias.replace('\r', "");
         alias.replace('\n', "");
         if (alias.isEmpty())

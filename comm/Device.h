@@ -170,6 +170,23 @@ public:
     // Asks the instrument who it is and fills the identity fields.
     void Identify(int skipClear, float seconds, int skipFallbacks);
 
+    // ---- Replies as text: what every exchange with the instrument is made of ---------------------
+    //
+    //   bool whole = false;
+    //   const QByteArray setup = device->Query("CHDR SHORT;HCSU?", 511, &whole);
+    //   if (!whole) ...;                                   // no answer, or only part of one
+    //   device->WriteString("$$SY_MENU_TEXT?");
+    //   const QString menu = QString::fromLatin1(TrimReplyEnd(device->ReadReply(255)));
+    //
+    // Reads at most max bytes of one reply into a buffer that starts empty: the text is what arrived,
+    // empty when the read failed, never stale data. *whole, when given, says the reply came whole: the
+    // read succeeded and the time-out did not cut it short (a bus may deliver the bytes that came before
+    // the time-out as a successful read with the time-out bit set).
+    QByteArray ReadReply(int max, bool* whole = nullptr);
+    // Sends command as data, never as a format, and reads its reply as ReadReply does. A failed send
+    // reads nothing: the reply is empty and *whole false.
+    QByteArray Query(const char* command, int max, bool* whole = nullptr);
+
     // ---- Fields, in declaration order --------------------------------------------------------------
     int DeviceBus = BUS_INVALID;
     ProgressCallback m_ProgressCallback;
@@ -206,8 +223,13 @@ public:
     QString SimMemory;
 
 protected:
+    // What the formatted writes hand to the bus: finished text of length characters, sent as a complete
+    // message (endMessage) or without ending it; 1 on success. Each bus adds its own terminator. The
+    // base sends nothing and fails, as the base formatted writes do.
+    virtual int SendText(const char* text, int length, bool endMessage);
     // Formats into buffer (DEVICE_FORMAT_BUFFER + 1 characters), cutting a longer result; returns the
-    // length of what the buffer holds.
+    // length of what the buffer holds. Numbers are written as instruments read them, with a decimal
+    // point, whatever locale the program runs in.
     static int FormatCommand(char* buffer, const char* format, va_list args) QV_PRINTF_FORMAT(2, 0);
     // The "*OPC?" exchange the buses share: write, read at most readMax bytes, take the status; 1 when
     // the reply begins with "1" or "*OPC 1".
@@ -225,11 +247,18 @@ public:
     CTraceClient TraceClient;
 
 private:
+    // What both formatted writes do with their arguments.
+    int SendFormatted(bool endMessage, const char* format, va_list args) QV_PRINTF_FORMAT(3, 0);
+
     friend class CSavedHeaderMode;
     friend class CSavedByteOrder;
     CDevice(const CDevice&) = delete;
     CDevice& operator=(const CDevice&) = delete;
 };
+
+// text without its trailing white space (blanks, tabs, carriage returns and line feeds), the line end
+// most replies carry.
+QByteArray TrimReplyEnd(QByteArray text);
 
 // What the two guards below share: one save now, its restore on Restore() or at the end of the scope,
 // whichever comes first. A save that added no entry (the Quillon family) restores nothing.

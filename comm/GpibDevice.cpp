@@ -8,7 +8,6 @@
 #include <QByteArray>
 
 #include <algorithm>
-#include <cstdarg>
 #include <vector>
 
 namespace {
@@ -178,29 +177,12 @@ float CGpibDevice::SetTimeout(float seconds) {
     return CDevice::SetTimeout(seconds);
 }
 
-int CGpibDevice::SendText(int endMode, const char* format, va_list args) {
+int CGpibDevice::SendText(const char* text, int length, bool endMessage) {
     if (!EnsureBoard())
         return 0;
-    std::vector<char> buffer(DEVICE_FORMAT_BUFFER + 1);
-    const int length = FormatCommand(buffer.data(), format, args);
-    Api().Send(Board(), static_cast<Addr4882_t>(GetAddressNumber()), buffer.data(), length, endMode);
+    Api().Send(Board(), static_cast<Addr4882_t>(GetAddressNumber()), text, length,
+               endMessage ? GPIB_NLend : GPIB_NULLend);
     return Failed() ? 0 : 1;
-}
-
-int CGpibDevice::WriteString(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    const int result = SendText(GPIB_NLend, format, args);
-    va_end(args);
-    return result;
-}
-
-int CGpibDevice::WriteStringNOEOI(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    const int result = SendText(GPIB_NULLend, format, args);
-    va_end(args);
-    return result;
 }
 
 int CGpibDevice::Write(const char* bytes, int count, bool endMessage) {

@@ -34,8 +34,6 @@ public:
     int SerialPoll(unsigned short results[5]) override;
     // Programs the board with the smallest time-out code not below seconds.
     float SetTimeout(float seconds) override;
-    int WriteString(const char* format, ...) override QV_PRINTF_FORMAT(2, 3);
-    int WriteStringNOEOI(const char* format, ...) override QV_PRINTF_FORMAT(2, 3);
     int WriteBinary(const char* bytes, int count) override;
     int WriteBinaryNOEOI(const char* bytes, int count) override;
     int ReadString(char* buffer, int max) override;
@@ -61,12 +59,15 @@ public:
     static constexpr int WRITE_CHUNK = 32768;
     static constexpr int READ_CHUNK = 10240;
 
+protected:
+    // A complete message ends with a line feed and EOI.
+    int SendText(const char* text, int length, bool endMessage) override;
+
 private:
     // Sets up a board when none has been in this process; 0 when the library is not bound.
     int EnsureBoard();
     int Write(const char* bytes, int count, bool endMessage);
     int Receive(char* buffer, int max, int termination);
-    int SendText(int endMode, const char* format, va_list args) QV_PRINTF_FORMAT(3, 0);
 
     QString m_Address;
 };

@@ -24,22 +24,20 @@ constexpr uint32_t SETTLE_MS = 50;
 // An "*IDN?" answer this short cannot hold maker, model, serial number and version.
 constexpr int SHORTEST_IDN_REPLY = 6;
 
-// Reads at most max bytes of one reply into a buffer that starts empty, so that a failed read leaves an
-// empty reply rather than stale data. False when the bus reports the read as failed.
-bool ReadReply(CDevice* device, int max, QByteArray* reply) {
-    std::vector<char> buffer(static_cast<size_t>(max) + 1, '\0');
-    const int ok = device->ReadString(buffer.data(), max);
-    *reply =
-        QByteArray(buffer.data(), static_cast<qsizetype>(qstrnlen(buffer.data(), static_cast<size_t>(max))));
-    return ok != 0;
+// The identification's reads: a reply that the time-out cut short counts as a failed read and gives
+// nothing, so that no part of an answer becomes the instrument's identity. False when the read failed.
+bool ReadWhole(CDevice& d, int max, QByteArray* reply) {
+    bool whole = false;
+    *reply = d.ReadReply(max, &whole);
+    if (!whole)
+        reply->clear();
+    return whole;
 }
 
-// Writes command and reads its reply; false when either fails.
-bool Query(CDevice* device, const char* command, int max, QByteArray* reply) {
+// Writes command and reads its reply the same way; false when either fails.
+bool AskWhole(CDevice& d, const char* command, int max, QByteArray* reply) {
     reply->clear();
-    if (!device->WriteString("%s", command))
-        return false;
-    return ReadReply(device, max, reply);
+    return d.WriteString("%s", command) && ReadWhole(d, max, reply);
 }
 
 void CutTrailingLineFeed(QByteArray* text) {
@@ -101,12 +99,6 @@ void ReadMemoryFigures(const QByteArray& reply, int* figures[3]) {
     }
 }
 
-QByteArray TrimTrailingSpace(QByteArray text) {
-    while (!text.isEmpty() && std::isspace(static_cast<unsigned char>(text.back())))
-        text.chop(1);
-    return text;
-}
-
 // Trace regions and messages of the identification carry the device as their context.
 void TraceMessage(CDevice& d, const char* label) {
     d.TraceClient.LogMessage(QLatin1String(label), &d);
@@ -119,12 +111,12 @@ bool ReadKivoValues(CDevice& d) {
     d.ModelFamily = FAMILY_KIVO;
 
     QByteArray reply;
-    Query(&d, "VBS? 'return = app.InstrumentFamily'", 63, &reply);
+    AskWhole(d, "VBS? 'return = app.InstrumentFamily'", 63, &reply);
     d.InstrumentFamily = QString::fromLatin1(reply).toLower();
 
     d.IsKivoScope = d.QueryMathNames();
 
-    if (!Query(&d, "CHDR OFF;VBS? 'return = app.FirmwareVersion'", 255, &reply))
+    if (!AskWhole(d, "CHDR OFF;VBS? 'return = app.FirmwareVersion'", 255, &reply))
         return false;
     const qsizetype tail = reply.indexOf("qhrn");
     if (tail >= 0)
@@ -132,7 +124,7 @@ bool ReadKivoValues(CDevice& d) {
     reply.replace('\n', "");
     d.FirmwareVersion = QString::fromLatin1(reply);
 
-    if (!Query(&d, "VBS? 'return = app.Utility.Remote.HostName'", 255, &reply))
+    if (!AskWhole(d, "VBS? 'return = app.Utility.Remote.HostName'", 255, &reply))
         return false;
     CutTrailingLineFeed(&reply);
     d.HostName = QString::fromLatin1(reply);
@@ -158,7 +150,7 @@ bool ReadOscilloscope(CDevice& d) {
     QByteArray memory;
     {
         CSavedHeaderMode header(&d);
-        if (!Query(&d, "CHDR OFF;$$SY_MEMORY_INFO?", 79, &memory))
+        if (!AskWhole(d, "CHDR OFF;$$SY_MEMORY_INFO?", 79, &memory))
             return false;
         TraceMessage(d, "CScopeDisplayDoc::ReadNewImage:AfterMemoryInfos");
     }
@@ -170,7 +162,7 @@ bool ReadOscilloscope(CDevice& d) {
     QByteArray privateId;
     {
         CSavedHeaderMode header(&d);
-        if (!Query(&d, "CHDR OFF;$$IDN?", 255, &privateId))
+        if (!AskWhole(d, "CHDR OFF;$$IDN?", 255, &privateId))
             return false;
     }
     privateId = privateId.toUpper();
@@ -251,10 +243,10 @@ bool TryOlderQueries(CDevice& d) {
         return true;
     d.WriteString("ID?");
     QByteArray reply;
-    if (!ReadReply(&d, 159, &reply))
+    if (!ReadWhole(d, 159, &reply))
         return false;
     if (!reply.isEmpty()) {
-        d.Model = QString::fromLatin1(TrimTrailingSpace(reply));
+        d.Model = QString::fromLatin1(TrimReplyEnd(reply));
         d.SerialNumber.clear();
         d.FirmwareVersion.clear();
         d.FirmwareVersionNumber = 0;
@@ -268,7 +260,7 @@ bool TryOlderQueries(CDevice& d) {
         d.Alive = 0;
         return true;
     }
-    if (!ReadReply(&d, 159, &reply))
+    if (!ReadWhole(d, 159, &reply))
         return false;
     if (reply.isEmpty()) {
         d.Model = QStringLiteral("Unknown");
@@ -313,7 +305,7 @@ void CDevice::Identify(int skipClear, float seconds, int skipFallbacks) {
 
     // Any failed read clears what was learnt so far.
     QByteArray reply;
-    bool ok = Query(this, "*IDN?", 255, &reply);
+    bool ok = AskWhole(*this, "*IDN?", 255, &reply);
     if (ok) {
         CutTrailingLineFeed(&reply);
         if (reply.size() >= SHORTEST_IDN_REPLY)

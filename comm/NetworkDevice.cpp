@@ -528,28 +528,10 @@ float CNetworkDevice::SetTimeout(float seconds) {
     return CDevice::SetTimeout(seconds);
 }
 
-int CNetworkDevice::SendText(int eoi, const char* format, va_list args) {
-    char text[DEVICE_FORMAT_BUFFER + 1];
-    const int length = FormatCommand(text, format, args);
+int CNetworkDevice::SendText(const char* text, int length, bool endMessage) {
     if (!EnsureConnected(CONNECT_SECONDS))
         return 0;
-    return m_Link.Send(text, length, eoi, 0, 0);
-}
-
-int CNetworkDevice::WriteString(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    const int result = SendText(1, format, args);
-    va_end(args);
-    return result;
-}
-
-int CNetworkDevice::WriteStringNOEOI(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    const int result = SendText(0, format, args);
-    va_end(args);
-    return result;
+    return m_Link.Send(text, length, endMessage ? 1 : 0, 0, 0);
 }
 
 int CNetworkDevice::WriteBinary(const char* bytes, int count) {

@@ -142,8 +142,6 @@ public:
     int LocalAll() override;
     int SerialPoll(unsigned short results[5]) override;
     float SetTimeout(float seconds) override;
-    int WriteString(const char* format, ...) override QV_PRINTF_FORMAT(2, 3);
-    int WriteStringNOEOI(const char* format, ...) override QV_PRINTF_FORMAT(2, 3);
     int WriteBinary(const char* bytes, int count) override;
     int WriteBinaryNOEOI(const char* bytes, int count) override;
     int ReadString(char* buffer, int max) override;
@@ -160,8 +158,11 @@ public:
 
     CNetworkLink& Link() { return m_Link; }
 
+protected:
+    // A complete message is one ROLP message with EOI.
+    int SendText(const char* text, int length, bool endMessage) override;
+
 private:
-    int SendText(int eoi, const char* format, va_list args) QV_PRINTF_FORMAT(3, 0);
     int Read(char* buffer, int max);
 
     CNetworkLink m_Link;

@@ -31,12 +31,7 @@ bool CScopeDevice::IsR8OrR9() const {
 }
 
 QByteArray CScopeDevice::Query(const char* command, int max) {
-    m_pDevice->WriteString("%s", command);
-    std::vector<char> buffer(static_cast<size_t>(max) + 1, '\0');
-    if (!m_pDevice->ReadString(buffer.data(), max))
-        return QByteArray();
-    return QByteArray(buffer.data(),
-                      static_cast<qsizetype>(qstrnlen(buffer.data(), static_cast<size_t>(max))));
+    return m_pDevice->Query(command, max);
 }
 
 // ---- Blocks --------------------------------------------------------------------------------------------

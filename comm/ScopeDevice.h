@@ -86,7 +86,8 @@ public:
 private:
     bool IsQuillon() const { return m_pDevice->ModelFamily == FAMILY_QUILLON; }
     bool IsR8OrR9() const;
-    // Writes command as data and reads at most max bytes of the reply; empty when the read failed.
+    // The device's Query: command written as data, at most max bytes of the reply; empty when the write
+    // or the read failed.
     QByteArray Query(const char* command, int max);
     // GetHardcopy's steps, in the order it takes them.
     struct HardcopySettings;

@@ -7,7 +7,6 @@
 #include "framework/Prompter.h"
 #include "resources/Strings.h"
 
-#include <cstdarg>
 #include <vector>
 
 namespace {
@@ -162,29 +161,13 @@ float CSerialDevice::SetTimeout(float seconds) {
     return CDevice::SetTimeout(seconds);
 }
 
-int CSerialDevice::SendText(bool endLine, const char* format, va_list args) {
-    std::vector<char> buffer(DEVICE_FORMAT_BUFFER + 2);
-    int length = FormatCommand(buffer.data(), format, args);
-    if (endLine)
-        buffer[length++] = '\r';
-    m_Count = WriteBytes(buffer.data(), length);
-    return m_Count == length ? 1 : 0;
-}
-
-int CSerialDevice::WriteString(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    const int result = SendText(true, format, args);
-    va_end(args);
-    return result;
-}
-
-int CSerialDevice::WriteStringNOEOI(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    const int result = SendText(false, format, args);
-    va_end(args);
-    return result;
+int CSerialDevice::SendText(const char* text, int length, bool endMessage) {
+    std::vector<char> buffer(text, text + length);
+    if (endMessage)
+        buffer.push_back('\r');
+    const int total = static_cast<int>(buffer.size());
+    m_Count = WriteBytes(buffer.data(), total);
+    return m_Count == total ? 1 : 0;
 }
 
 int CSerialDevice::WriteBinary(const char* bytes, int count) {

@@ -53,8 +53,6 @@ public:
     int LocalAll() override;
     int SerialPoll(unsigned short results[5]) override;
     float SetTimeout(float seconds) override;
-    int WriteString(const char* format, ...) override QV_PRINTF_FORMAT(2, 3);
-    int WriteStringNOEOI(const char* format, ...) override QV_PRINTF_FORMAT(2, 3);
     int WriteBinary(const char* bytes, int count) override;
     int WriteBinaryNOEOI(const char* bytes, int count) override;
     // Reads up to max bytes, skipping line feeds and stopping at a carriage return.
@@ -75,10 +73,13 @@ public:
     // The bytes of one binary read between two calls of the progress callback.
     static constexpr int PROGRESS_STEP = 1024;
 
+protected:
+    // A complete message ends with a carriage return.
+    int SendText(const char* text, int length, bool endMessage) override;
+
 private:
     void OpenPort();
     int WriteBytes(const char* bytes, int count);
-    int SendText(bool endLine, const char* format, va_list args) QV_PRINTF_FORMAT(3, 0);
 
     int m_Status = 0;
     int m_Error = 0;

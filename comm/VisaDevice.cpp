@@ -7,7 +7,6 @@
 
 #include <QByteArray>
 
-#include <cstdarg>
 #include <vector>
 
 CVisaDevice::CVisaDevice(int bus, const QString& address, const QString& settings, uint8_t dialogOption,
@@ -214,26 +213,8 @@ float CVisaDevice::SetTimeout(float seconds) {
     return CDevice::SetTimeout(seconds);
 }
 
-int CVisaDevice::SendText(int end, const char* format, va_list args) {
-    std::vector<char> buffer(DEVICE_FORMAT_BUFFER + 1);
-    const int length = FormatCommand(buffer.data(), format, args);
-    return sendDataToDevice(buffer.data(), length, end);
-}
-
-int CVisaDevice::WriteString(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    const int result = SendText(1, format, args);
-    va_end(args);
-    return result;
-}
-
-int CVisaDevice::WriteStringNOEOI(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    const int result = SendText(0, format, args);
-    va_end(args);
-    return result;
+int CVisaDevice::SendText(const char* text, int length, bool endMessage) {
+    return sendDataToDevice(text, length, endMessage ? 1 : 0);
 }
 
 int CVisaDevice::WriteBinary(const char* bytes, int count) {

@@ -32,8 +32,6 @@ public:
     int LocalAll() override;
     int SerialPoll(unsigned short results[5]) override;
     float SetTimeout(float seconds) override;
-    int WriteString(const char* format, ...) override QV_PRINTF_FORMAT(2, 3);
-    int WriteStringNOEOI(const char* format, ...) override QV_PRINTF_FORMAT(2, 3);
     int WriteBinary(const char* bytes, int count) override;
     int WriteBinaryNOEOI(const char* bytes, int count) override;
     int ReadString(char* buffer, int max) override;
@@ -64,8 +62,11 @@ public:
     // The time-out in force from the connection until the first read programs the device's own.
     static constexpr uint32_t CONNECT_TIMEOUT_MS = 5000;
 
+protected:
+    // A complete message is a write with END.
+    int SendText(const char* text, int length, bool endMessage) override;
+
 private:
-    int SendText(int end, const char* format, va_list args) QV_PRINTF_FORMAT(3, 0);
     // Status ERR with the transfer error and no bytes: what every failed step leaves.
     void Fail();
     // Closes whatever handles are open and marks the device unconnected.

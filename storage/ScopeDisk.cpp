@@ -41,21 +41,6 @@ QByteArray Latin1(const QString& text) {
     return text.toLatin1();
 }
 
-// Reads at most max bytes of one reply into a buffer that starts empty.
-QByteArray ReadReply(CDevice* device, int max) {
-    std::vector<char> buffer(static_cast<size_t>(max) + 1, '\0');
-    if (!device->ReadString(buffer.data(), max))
-        return QByteArray();
-    return QByteArray(buffer.data(),
-                      static_cast<qsizetype>(qstrnlen(buffer.data(), static_cast<size_t>(max))));
-}
-
-QByteArray TrimmedEnd(QByteArray text) {
-    while (!text.isEmpty() && std::isspace(static_cast<unsigned char>(text.back())))
-        text.chop(1);
-    return text;
-}
-
 // An unsigned decimal count with optional blanks around it; false for anything else or an overflow.
 bool ParseCount(const QByteArray& field, uint64_t* value) {
     return ParseDecimalDigits(field.trimmed(), value);
@@ -276,7 +261,7 @@ void CScopeDisk::QueryDriveInfo(char letter, CDevice* device) {
         return;
     const float saved = device->SetTimeout(10.0f);
     device->WriteString("CHDR OFF;DIR? DISK,%c,INFOS", letter);
-    const QByteArray reply = TrimmedEnd(ReadReply(device, 511));
+    const QByteArray reply = TrimReplyEnd(device->ReadReply(511));
     device->SetTimeout(saved);
     if (!ParseDriveDescription(reply))
         ClearDriveDescription();
@@ -298,7 +283,7 @@ BOOL CScopeDisk::GetMediaInfo(int type, QString& status, QString& second, uint64
     if (!IsFixedType(type))
         return FALSE;
     m_pDevice->WriteString("%s", kFixedMedia[type].statusQuery);
-    QByteArray reply = TrimmedEnd(ReadReply(m_pDevice, 255));
+    QByteArray reply = TrimReplyEnd(m_pDevice->ReadReply(255));
     if (reply.size() < 10) {
         QvMessageBox(LoadResString(10901));
         return FALSE;
@@ -346,7 +331,7 @@ BOOL CScopeDisk::RecallPanel(const QString& file) {
     const float saved = m_pDevice->SetTimeout(10.0f);
     m_pDevice->WriteString("RECALL_PANEL DISK,%s,FILE,'%s';ALST?", Latin1(GetDiskKeyword()).constData(),
                            Latin1(file).constData());
-    ReadReply(m_pDevice, 255);
+    m_pDevice->ReadReply(255);
     m_pDevice->SetTimeout(saved);
     return TRUE;
 }
@@ -366,7 +351,7 @@ BOOL CScopeDisk::RecallFile(const QString& file, const QString& destination) {
     else
         m_pDevice->WriteString("%s:RECALL DISK,%s,FILE,'%s';ALST?", Latin1(destination).constData(),
                                Latin1(GetDiskKeyword()).constData(), name.constData());
-    ReadReply(m_pDevice, 255);
+    m_pDevice->ReadReply(255);
     m_pDevice->SetTimeout(saved);
     return TRUE;
 }
@@ -376,7 +361,7 @@ BOOL CScopeDisk::GetMenuText(QString& text) {
         return FALSE;
     const float saved = m_pDevice->SetTimeout(1.0f);
     m_pDevice->WriteString("$$SY_MENU_TEXT?");
-    text = QString::fromLatin1(ReadReply(m_pDevice, 255));
+    text = QString::fromLatin1(m_pDevice->ReadReply(255));
     m_pDevice->DeviceClear(0);
     m_pDevice->SetTimeout(saved);
     return TRUE;

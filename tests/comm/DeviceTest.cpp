@@ -4,7 +4,15 @@
 
 #include "support/ScriptedPrompter.h"
 
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdio>
+#include <string>
 
 namespace {
 
@@ -270,6 +278,47 @@ TEST(Device, FormattedWriteIsCutAtTheBufferSize) {
     EXPECT_EQ(dev.LastSent(), QByteArray(DEVICE_FORMAT_BUFFER, 'x'));
     dev.WriteString("DISP %d%%", 50);
     EXPECT_EQ(dev.LastSent(), "DISP 50%");
+}
+
+// The program runs in the user's locale (Qt sets the C library's from the environment), and a decimal
+// comma in a command is one no instrument reads. No decimal-comma locale is installed on a plain system,
+// so the test compiles one into a folder of its own and points the C library at it.
+TEST(Device, CommandNumbersKeepTheDecimalPointUnderADecimalCommaLocale) {
+    const QString localedef = QStandardPaths::findExecutable(QStringLiteral("localedef"));
+    if (localedef.isEmpty() || !QFile::exists(QStringLiteral("/usr/share/i18n/locales/de_DE")))
+        GTEST_SKIP() << "needs localedef and the locale sources in /usr/share/i18n (Debian package "
+                        "'locales', which scripts/bootstrap installs)";
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QProcess compile;
+    compile.start(localedef, {QStringLiteral("-i"), QStringLiteral("de_DE"), QStringLiteral("-f"),
+                              QStringLiteral("UTF-8"), folder.filePath(QStringLiteral("de_DE.UTF-8"))});
+    if (!compile.waitForFinished(60000) || compile.exitCode() != 0)
+        GTEST_SKIP() << "localedef could not make de_DE.UTF-8: "
+                     << compile.readAllStandardError().toStdString();
+
+    const std::string before = std::setlocale(LC_ALL, nullptr);
+    qputenv("LOCPATH", folder.path().toLocal8Bit());
+    struct Restore {
+        std::string locale;
+        ~Restore() {
+            std::setlocale(LC_ALL, locale.c_str());
+            qunsetenv("LOCPATH");
+        }
+    } restore{before};
+    ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr);
+    char probe[16];
+    std::snprintf(probe, sizeof probe, "%.1f", 0.5);
+    ASSERT_STREQ(probe, "0,5"); // the locale in force does write a decimal comma
+
+    ScriptedDevice dev;
+    dev.WriteString("$$SY_FP %f,%f", 0.5, 0.25);
+    EXPECT_EQ(dev.LastSent(), "$$SY_FP 0.500000,0.250000");
+    dev.WriteStringNOEOI("TDIV %gS;OFST %.3eV", 2.5e-6, -1.25);
+    EXPECT_EQ(dev.LastSent(), "TDIV 2.5e-06S;OFST -1.250e+00V");
+    // The program's own locale is left as it was.
+    std::snprintf(probe, sizeof probe, "%.1f", 0.5);
+    EXPECT_STREQ(probe, "0,5");
 }
 
 TEST(Device, TimeoutAndAddressNumber) {

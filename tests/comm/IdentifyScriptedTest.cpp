@@ -315,44 +315,61 @@ TEST_F(IdentifyScripted, OlderIdentificationQueries) {
 }
 
 // A failed exchange clears the identity, puts the caller's time-out back and leaves the header mode as
-// the instrument had it.
+// the instrument had it. A reply that the time-out cut short is such a failure too, although the bus
+// delivers its first bytes as a successful read: no part of it becomes the identity.
 TEST_F(IdentifyScripted, FailuresClearIdentityAndRestoreTimeout) {
+    enum Fault { WRITE, READ, CUT_SHORT };
     struct Case {
         const char* command;
-        bool write; // the write fails rather than the read
+        Fault fault;
         QStringList tail;
     } cases[] = {
-        {"*IDN?", true, {"<clear 0>", "*IDN?"}},
-        {"*IDN?", false, {"<clear 0>", "*IDN?"}},
-        {"CHDR OFF;$$SY_MEMORY_INFO?", false, {"CHDR?", "CHDR OFF;$$SY_MEMORY_INFO?", "CHDR SHORT"}},
-        {"CHDR OFF;$$IDN?", true, {"CHDR?", "CHDR OFF;$$IDN?", "CHDR SHORT"}},
+        {"*IDN?", WRITE, {"<clear 0>", "*IDN?"}},
+        {"*IDN?", READ, {"<clear 0>", "*IDN?"}},
+        {"*IDN?", CUT_SHORT, {"<clear 0>", "*IDN?"}},
+        {"CHDR OFF;$$SY_MEMORY_INFO?", READ, {"CHDR?", "CHDR OFF;$$SY_MEMORY_INFO?", "CHDR SHORT"}},
+        {"CHDR OFF;$$SY_MEMORY_INFO?", CUT_SHORT, {"CHDR?", "CHDR OFF;$$SY_MEMORY_INFO?", "CHDR SHORT"}},
+        {"CHDR OFF;$$IDN?", WRITE, {"CHDR?", "CHDR OFF;$$IDN?", "CHDR SHORT"}},
+        {"CHDR OFF;$$IDN?", CUT_SHORT, {"CHDR?", "CHDR OFF;$$IDN?", "CHDR SHORT"}},
         {"CHDR OFF;VBS? 'return = app.FirmwareVersion'",
-         false,
+         READ,
+         {"CHDR OFF;VBS? 'return = app.FirmwareVersion'"}},
+        {"CHDR OFF;VBS? 'return = app.FirmwareVersion'",
+         CUT_SHORT,
          {"CHDR OFF;VBS? 'return = app.FirmwareVersion'"}},
         {"VBS? 'return = app.Utility.Remote.HostName'",
-         false,
+         READ,
          {"VBS? 'return = app.Utility.Remote.HostName'"}},
-        {"ID?", false, {"<remote>", "CLR", "ID?"}},
+        {"VBS? 'return = app.Utility.Remote.HostName'",
+         CUT_SHORT,
+         {"VBS? 'return = app.Utility.Remote.HostName'"}},
+        {"ID?", READ, {"<remote>", "CLR", "ID?"}},
+        {"ID?", CUT_SHORT, {"<remote>", "CLR", "ID?"}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.command);
+        SCOPED_TRACE(testing::Message() << c.command << " fault " << c.fault);
         ScriptedDevice d(BUS_GPIB0);
         ScriptMaker(d, "VELMAR,BR620,SN1,9.4.0\n", "VELMAR,BR620,KIVO,BUILD 40001\n");
+        d.Answer("ID?", "SCOPE7\n");
         if (QByteArray(c.command) == "ID?")
             d.ReplaceAnswer("*IDN?", "\n");
         d.EmptyReadSucceeds = QByteArray(c.command) == "ID?";
         d.Model = QStringLiteral("old");
         d.Alive = 1;
         d.CanTest = 1;
-        if (c.write)
+        if (c.fault == WRITE)
             d.FailWrite(c.command);
-        else
+        else if (c.fault == READ)
             d.FailRead(c.command);
+        else
+            d.CutShort(c.command, 4);
         d.Identify(0, 2.5f, 0);
         EXPECT_EQ(Text(d.Writes().mid(d.Writes().size() - c.tail.size())), Text(c.tail));
         EXPECT_TRUE(d.Model.isEmpty());
         EXPECT_TRUE(d.SerialNumber.isEmpty());
         EXPECT_TRUE(d.HostName.isEmpty());
+        EXPECT_EQ(d.ProcessorMemory + d.AcquisitionMemory + d.Channels, 0);
+        EXPECT_EQ(d.BuildNumber, -1);
         EXPECT_EQ(d.Alive, 0);
         EXPECT_EQ(d.CanTest, 0);
         EXPECT_EQ(d.Timeouts(), (QList<float>{2.5f, 10.0f}));
@@ -362,6 +379,36 @@ TEST_F(IdentifyScripted, FailuresClearIdentityAndRestoreTimeout) {
         d.ModelFamily = FAMILY_CLASSIC;
         d.PopHeaderMode();
         EXPECT_EQ(d.Writes().size(), sent);
+    }
+}
+
+// The replies whose failure the identification survives: cut short, each counts as no reply, so the
+// value it gives is the one a silent instrument gives, never a part of the answer.
+TEST_F(IdentifyScripted, CutShortRepliesItSurvivesGiveNothing) {
+    struct Case {
+        const char* command;
+        int bytes;
+        QString (*value)(const ScriptedDevice&);
+        const char* expected;
+    } cases[] = {
+        {"*opt?", 9, [](const ScriptedDevice& d) { return d.Options; }, ""},
+        {"VBS? 'return = app.InstrumentFamily'", 3,
+         [](const ScriptedDevice& d) { return d.InstrumentFamily; }, ""},
+        {"VBS? 'return = app.Math.F1.Alias'", 2,
+         [](const ScriptedDevice& d) { return d.MathNamePairs.value(0).Alias; }, "F1"},
+        {"CHDR OFF;VBS? 'return = app.ExecsNameCx'", 5,
+         [](const ScriptedDevice& d) { return QString::number(d.NbChannels); }, "0"},
+        {"*STB?", 1, [](const ScriptedDevice& d) { return QString::number(d.Alive); }, "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        ScriptedDevice d(BUS_NET, QStringLiteral("10.0.0.5"));
+        ScriptMaker(d, "VELMAR,BR620,SN1,9.4.0\n", "VELMAR,BR620,KIVO,BUILD 40001\n");
+        d.CutShort(c.command, c.bytes);
+        d.Identify(0, 1.0f, 0);
+        EXPECT_EQ(c.value(d), QLatin1String(c.expected));
+        EXPECT_EQ(d.Model, QStringLiteral("BR620")); // the rest of the identity stands
+        EXPECT_EQ(d.HostName, QStringLiteral("lab-scope"));
     }
 }
 

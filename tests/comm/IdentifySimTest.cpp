@@ -252,6 +252,27 @@ TEST(IdentifySim, PersonalitiesOverRs232) {
     }
 }
 
+// An "*IDN?" answer that stops coming after ten bytes ends the read at the time-out with those bytes:
+// they are not the instrument's identity, and nothing more is asked.
+TEST(IdentifySim, ReplyCutShortByTheTimeoutLeavesNoIdentity) {
+    SimInstance sim;
+    ASSERT_TRUE(sim.Start());
+    sim.Instrument().Update([](SimState& s) {
+        ApplySimPersonality(QStringLiteral("classic"), s);
+        s.headerMode = SimHeaderMode::Off; // the ten bytes are "VELMAR,R84"
+    });
+    sim.Server().InjectFault(RolpFault::StallPayload, 10);
+    CNetworkDevice device(BUS_NET, sim.Address(), QString());
+    device.Model = device.SerialNumber = QStringLiteral("stale");
+    device.Alive = 1;
+    device.Identify(0, 1.0f, 0);
+    EXPECT_EQ(Text(Identity(device)),
+              " sn= fw=/0 family=-1 options= build=-1 memory=0/0/0 channels=4 color=0 "
+              "mass=1 kivo=0 test=0 alive=0");
+    EXPECT_EQ(device.GetTimeout(), 10.0f);
+    EXPECT_EQ(Text(ReceivedCommands(sim, 1)), Text(QStringList{"*IDN?"}));
+}
+
 TEST(IdentifySim, KivoAutomationValues) {
     SimInstance sim;
     ASSERT_TRUE(sim.Start());

@@ -111,12 +111,7 @@ public:
     void DeviceClear(int force) override {
         log << QStringLiteral("<clear %1 @%2>").arg(force).arg(GetTimeout());
     }
-    int WriteString(const char* format, ...) override QV_PRINTF_FORMAT(2, 3) {
-        va_list args;
-        va_start(args, format);
-        char text[DEVICE_FORMAT_BUFFER + 1];
-        const int length = FormatCommand(text, format, args);
-        va_end(args);
+    int SendText(const char* text, int length, bool endMessage) override {
         const QByteArray command(text, length);
         log << QString::fromLatin1(command);
         m_pending = replies.value(command);

@@ -25,7 +25,6 @@
 #include <QStringList>
 
 #include <algorithm>
-#include <cstdarg>
 #include <cstring>
 
 class ScriptedDevice : public CDevice {
@@ -62,6 +61,10 @@ public:
     void FailWrite(const QByteArray& command) { m_failWrites.insert(command); }
     // The read after command times out, and its reply is lost.
     void FailRead(const QByteArray& command) { m_failReads.insert(command); }
+    // The read after command stops when bytes of its reply have come: the time-out cuts the reply
+    // short. The read succeeds with those bytes and reports ERR and TIMO, as a network link delivers what
+    // came before its time-out; the rest of the reply is lost.
+    void CutShort(const QByteArray& command, int bytes) { m_cutShort[command] = bytes; }
     // Text already waiting in the link.
     void Leave(const QByteArray& message) { m_queue.append({message, true}); }
     // Replies are sent in parts of at most this many bytes (0: in one part), only the last one ending
@@ -105,20 +108,6 @@ public:
         return CDevice::SetTimeout(seconds);
     }
 
-    int WriteString(const char* format, ...) override QV_PRINTF_FORMAT(2, 3) {
-        va_list args;
-        va_start(args, format);
-        const int result = WriteFormatted(format, args);
-        va_end(args);
-        return result;
-    }
-    int WriteStringNOEOI(const char* format, ...) override QV_PRINTF_FORMAT(2, 3) {
-        va_list args;
-        va_start(args, format);
-        const int result = WriteFormatted(format, args);
-        va_end(args);
-        return result;
-    }
     int WriteBinary(const char* bytes, int count) override { return Write(QByteArray(bytes, count)); }
 
     int ReadString(char* buffer, int max) override {
@@ -135,6 +124,12 @@ public:
     }
     int WaitForOPC() override { return ExchangeOPC(80); }
 
+protected:
+    // The device's own formatted writes end here, as on every bus.
+    int SendText(const char* text, int length, bool endMessage) override {
+        return Write(QByteArray(text, length));
+    }
+
 private:
     struct Reply {
         QByteArray text;
@@ -146,15 +141,10 @@ private:
         bool eoi;
     };
 
-    int WriteFormatted(const char* format, va_list args) QV_PRINTF_FORMAT(2, 0) {
-        char text[DEVICE_FORMAT_BUFFER + 1];
-        const int length = FormatCommand(text, format, args);
-        return Write(QByteArray(text, length));
-    }
-
     int Write(const QByteArray& text) {
         m_writes << QString::fromLatin1(text);
         m_lastSent = text;
+        m_cutAfter = m_cutShort.value(text, -1);
         if (m_failWrites.contains(text)) {
             m_status = {IBSTA_ERR, IBERR_TRANSFER, 0};
             return 0;
@@ -197,6 +187,15 @@ private:
             m_status = {IBSTA_END, IBERR_NONE, 0};
             return 0;
         }
+        if (m_cutAfter >= 0) {
+            const int n = std::min({max, m_cutAfter, static_cast<int>(m_queue.front().bytes.size())});
+            std::memcpy(buffer, m_queue.front().bytes.constData(), static_cast<size_t>(n));
+            m_queue.clear();
+            m_cutAfter = -1;
+            ++m_timedOutReads;
+            m_status = {IBSTA_ERR | IBSTA_TIMO, IBERR_TRANSFER, n};
+            return n;
+        }
         // Like the buses, a read goes on through the parts of a message until its end or max.
         int n = 0;
         int status = IBSTA_CMPL;
@@ -234,12 +233,14 @@ private:
     QMap<QByteArray, QList<QByteArray>> m_messages;
     QSet<QByteArray> m_failWrites;
     QSet<QByteArray> m_failReads;
+    QMap<QByteArray, int> m_cutShort;
     QList<Part> m_queue;
     QStringList m_writes;
     QByteArray m_lastSent;
     QList<float> m_timeouts;
     QList<float> m_readTimeouts;
     int m_silentReads = 0;
+    int m_cutAfter = -1; // the next read stops after this many bytes (-1: it does not)
     int m_messageSize = 0;
     int m_timedOutReads = 0;
     int m_reads = 0;
