@@ -109,8 +109,8 @@ int main() {
     for (int run = 0; run < RUNS; ++run) {
         rolp = std::max(rolp, ThroughRolp(device, buffer));
         plain = std::max(plain, ThroughPlainSocket(sim.Address(), block, buffer, size_t(1) << 20));
-        plainPieces = std::max(plainPieces, ThroughPlainSocket(sim.Address(), block, buffer,
-                                                               size_t(CNetworkLink::PIECE_SIZE)));
+        plainPieces = std::max(
+            plainPieces, ThroughPlainSocket(sim.Address(), block, buffer, size_t(CNetworkLink::PIECE_SIZE)));
     }
     if (rolp <= 0 || plain <= 0 || plainPieces <= 0) {
         std::fprintf(stderr, "bench: a transfer failed (ROLP %.1f, plain %.1f, plain in pieces %.1f)\n", rolp,

@@ -28,6 +28,8 @@ enum class RolpFault {
     NoDataFlag,     // the reply's header lacks the DATA flag
     ShortHeader,    // only argument bytes (fewer than 8) of the reply's header, then the connection closes
     StallPayload,   // the header and argument bytes of the payload, then nothing more; the connection stays
+    TrickleReply,   // the header announces 0x7fffffff bytes; the reply's bytes follow one at a time,
+                    // argument ms apart, then nothing more; the connection stays
     Delay,          // the reply waits argument milliseconds
     DropConnection, // the next command closes the connection instead of being answered
     NoUrgentReply,  // the next urgent byte gets no answer
@@ -71,6 +73,9 @@ private:
     void HandleMessage(Connection& c, const RolpHeader& header, const QByteArray& payload);
     void SendReply(Connection& c, uint8_t commandSequence, const QByteArray& reply);
     bool SendMessage(Connection& c, uint8_t flags, uint8_t sequence, const QByteArray& payload);
+    // The TrickleReply fault: head with its length made 0x7fffffff, then bytes one at a time.
+    void Trickle(Connection& c, const unsigned char head[ROLP_HEADER_SIZE], const QByteArray& bytes,
+                 int intervalMs);
     bool SendAll(Connection& c, const char* data, size_t count);
     // Takes the queued faults that apply to a reply; the others stay queued.
     QList<Fault> TakeFaults(bool (*applies)(RolpFault));

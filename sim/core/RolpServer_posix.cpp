@@ -267,7 +267,7 @@ void RolpServer::HandleMessage(Connection& c, const RolpHeader& header, const QB
 
 void RolpServer::SendReply(Connection& c, uint8_t commandSequence, const QByteArray& reply) {
     const uint8_t sequence = m_numbered ? commandSequence : 0;
-    int splitSize = 0, shortHeader = -1, stallAfter = -1;
+    int splitSize = 0, shortHeader = -1, stallAfter = -1, trickleMs = -1;
     uint8_t version = ROLP_VERSION, dataFlag = ROLP_DATA;
     for (const Fault& f : TakeFaults(AppliesToReply)) {
         switch (f.kind) {
@@ -295,6 +295,9 @@ void RolpServer::SendReply(Connection& c, uint8_t commandSequence, const QByteAr
             break;
         case RolpFault::StallPayload:
             stallAfter = f.argument;
+            break;
+        case RolpFault::TrickleReply:
+            trickleMs = f.argument;
             break;
         case RolpFault::Delay:
             for (auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(f.argument);
@@ -325,6 +328,10 @@ void RolpServer::SendReply(Connection& c, uint8_t commandSequence, const QByteAr
             c.closed = true;
             return;
         }
+        if (first && trickleMs >= 0) {
+            Trickle(c, head, reply.mid(offset, size), trickleMs);
+            return;
+        }
         if (!SendAll(c, reinterpret_cast<const char*>(head), ROLP_HEADER_SIZE))
             return;
         if (first && stallAfter >= 0) {
@@ -336,6 +343,24 @@ void RolpServer::SendReply(Connection& c, uint8_t commandSequence, const QByteAr
         offset += size;
         first = false;
     } while (offset < reply.size());
+}
+
+void RolpServer::Trickle(Connection& c, const unsigned char head[ROLP_HEADER_SIZE], const QByteArray& bytes,
+                         int intervalMs) {
+    RolpHeader h = DecodeRolpHeader(head);
+    h.length = 0x7fffffffu;
+    unsigned char announced[ROLP_HEADER_SIZE];
+    EncodeRolpHeader(h, announced);
+    if (!SendAll(c, reinterpret_cast<const char*>(announced), ROLP_HEADER_SIZE))
+        return;
+    for (const char byte : bytes) {
+        for (auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(intervalMs);
+             !m_stop && std::chrono::steady_clock::now() < until;)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // Ends when the client has given up and closed the connection.
+        if (m_stop || !SendAll(c, &byte, 1))
+            return;
+    }
 }
 
 bool RolpServer::SendMessage(Connection& c, uint8_t flags, uint8_t sequence, const QByteArray& payload) {
