@@ -69,7 +69,7 @@ public:
     // Largest single receive.
     static constexpr int PIECE_SIZE = 512;
     // Payloads shorter than this go out in one send together with their header.
-    static constexpr int SINGLE_SEND_LIMIT = 8192;
+    static constexpr int SINGLE_SEND_LIMIT = ROLP_SINGLE_SEND_LIMIT;
     // Longest wait for the next header before the read's time-out is checked again.
     static constexpr int HEADER_WAIT_MS = 250;
     // The slowest a payload may come. Every wait is bounded by the time-out, but a peer that sends one
