@@ -1,5 +1,7 @@
 // Throughput of a 64 MiB block read through CDevice::ReadBinary from the simulated instrument over ROLP,
-// against the same bytes over a plain loopback TCP socket, in the same run.
+// against the same bytes over a plain loopback TCP socket in the same run: read in large pieces (what the
+// machine can do) and in the link's own 512-byte pieces (the floor its piece size sets, which ReadBinary
+// should reach).
 #include "comm/NetworkDevice.h"
 #include "sim/core/RolpServer.h"
 
@@ -36,8 +38,9 @@ double ThroughRolp(CNetworkDevice& device, std::vector<char>& buffer) {
     return n == BLOCK ? MiBPerSecond(elapsed) : -1;
 }
 
-// The same bytes from a plain TCP server on a loopback address, read in large pieces.
-double ThroughPlainSocket(const QString& address, const QByteArray& block, std::vector<char>& buffer) {
+// The same bytes from a plain TCP server on a loopback address, read in receives of at most piece bytes.
+double ThroughPlainSocket(const QString& address, const QByteArray& block, std::vector<char>& buffer,
+                          size_t piece) {
     const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in local{};
     local.sin_family = AF_INET;
@@ -71,7 +74,7 @@ double ThroughPlainSocket(const QString& address, const QByteArray& block, std::
         ::send(s, "?", 1, MSG_NOSIGNAL);
         size_t got = 0;
         while (got < size_t(BLOCK)) {
-            const ssize_t r = ::recv(s, buffer.data() + got, std::min<size_t>(1 << 20, BLOCK - got), 0);
+            const ssize_t r = ::recv(s, buffer.data() + got, std::min<size_t>(piece, BLOCK - got), 0);
             if (r <= 0)
                 break;
             got += size_t(r);
@@ -102,18 +105,25 @@ int main() {
     device.SetTimeout(30.0f);
     std::vector<char> buffer(BLOCK);
 
-    double rolp = -1, plain = -1;
+    double rolp = -1, plain = -1, plainPieces = -1;
     for (int run = 0; run < RUNS; ++run) {
         rolp = std::max(rolp, ThroughRolp(device, buffer));
-        plain = std::max(plain, ThroughPlainSocket(sim.Address(), block, buffer));
+        plain = std::max(plain, ThroughPlainSocket(sim.Address(), block, buffer, size_t(1) << 20));
+        plainPieces = std::max(
+            plainPieces, ThroughPlainSocket(sim.Address(), block, buffer, size_t(CNetworkLink::PIECE_SIZE)));
     }
-    if (rolp <= 0 || plain <= 0) {
-        std::fprintf(stderr, "bench: a transfer failed (ROLP %.1f, plain %.1f)\n", rolp, plain);
+    if (rolp <= 0 || plain <= 0 || plainPieces <= 0) {
+        std::fprintf(stderr, "bench: a transfer failed (ROLP %.1f, plain %.1f, plain in pieces %.1f)\n", rolp,
+                     plain, plainPieces);
         return 1;
     }
     std::printf("64 MiB block, best of %d runs on %s\n", RUNS, qPrintable(sim.Address()));
-    std::printf("  CDevice::ReadBinary over ROLP : %8.1f MiB/s\n", rolp);
-    std::printf("  plain loopback TCP socket     : %8.1f MiB/s\n", plain);
-    std::printf("  ratio ROLP / plain            : %8.3f\n", rolp / plain);
+    std::printf("  CDevice::ReadBinary over ROLP             : %8.1f MiB/s\n", rolp);
+    std::printf("  plain loopback TCP socket, 1 MiB reads    : %8.1f MiB/s\n", plain);
+    std::printf("  plain loopback TCP socket, %d-byte reads : %8.1f MiB/s\n", CNetworkLink::PIECE_SIZE,
+                plainPieces);
+    std::printf("  ratio ROLP / plain                        : %8.3f\n", rolp / plain);
+    std::printf("  ratio ROLP / plain in %d-byte reads      : %8.3f\n", CNetworkLink::PIECE_SIZE,
+                rolp / plainPieces);
     return 0;
 }

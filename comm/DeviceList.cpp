@@ -209,7 +209,12 @@ void CDeviceList::Load() {
 
 std::shared_ptr<CDevice> CDeviceList::LoadDevice(int index) const {
     const QString section = SectionName(index);
-    int bus = Profile::GetInt(section, QStringLiteral("DeviceBus"), BUS_GPIB0);
+    // An entry stored without a bus kind is a GPIB device on board 0. One whose stored kind names no bus
+    // (outside 0..7, not a number, or too large for one) gets the invalid kind, so that a damaged
+    // entry never talks to a real bus.
+    const QString busEntry = QStringLiteral("DeviceBus");
+    int bus =
+        Profile::HasValue(section, busEntry) ? Profile::GetInt(section, busEntry, BUS_INVALID) : BUS_GPIB0;
     if (bus < BUS_INVALID || bus > BUS_NET_VXI11)
         bus = BUS_INVALID;
     const QString legacyAddress =

@@ -253,29 +253,40 @@ bool CNetworkLink::IsStaleReply(int lastSequence, int receivedSequence, bool srq
     return receivedSequence != 0 && d > 0 && !srqMessage;
 }
 
+int64_t CNetworkLink::ReadBudgetLeftMs() const {
+    const int64_t budget = TimeoutMs() + static_cast<int64_t>(m_readMoved * 1000 / FLOOR_BYTES_PER_SECOND);
+    return budget - (NowMs() - m_readStart);
+}
+
 bool CNetworkLink::ReceivePayload(char* dest, uint32_t count, uint32_t* got) {
     SocketApi& api = SocketApi::Instance();
     char scratch[PIECE_SIZE];
     while (count > 0) {
         const long piece = static_cast<long>(std::min<uint32_t>(count, static_cast<uint32_t>(m_pieceSize)));
-        // Each wait is bounded by the time-out: a peer that stalls mid-payload fails the read instead of
-        // holding the program, while a long transfer that keeps moving may take as long as it needs.
-        const long r = api.Receive(m_socket, dest ? dest : scratch, piece, TimeoutMs());
+        // A peer that stalls mid-payload fails the read at its time-out, and one that trickles fails it
+        // once it falls behind the floor rate; a transfer that keeps moving may take as long as it needs.
+        // With the budget spent, bytes already here are still taken.
+        const int64_t left = ReadBudgetLeftMs();
+        const int wait = static_cast<int>(std::clamp<int64_t>(left, 0, TimeoutMs()));
+        const long r = api.Receive(m_socket, dest ? dest : scratch, piece, wait);
         if (r <= 0)
             return false;
         if (dest)
             dest += r;
         count -= static_cast<uint32_t>(r);
         m_messageRead += static_cast<uint32_t>(r);
+        m_readMoved += static_cast<uint64_t>(r);
         *got += static_cast<uint32_t>(r);
     }
     return true;
 }
 
-void CNetworkLink::dumpData(uint32_t count) {
+bool CNetworkLink::dumpData(uint32_t count) {
     uint32_t got = 0;
-    if (!ReceivePayload(nullptr, count, &got))
-        CloseSocket(); // out of step with the messages: the next operation connects again
+    if (ReceivePayload(nullptr, count, &got))
+        return true;
+    CloseSocket(); // out of step with the messages: the next operation connects again
+    return false;
 }
 
 int CNetworkLink::Receive(char* buffer, int max, int flushOnly, int stopAtSrq) {
@@ -288,6 +299,7 @@ int CNetworkLink::Receive(char* buffer, int max, int flushOnly, int stopAtSrq) {
         buffer[0] = '\0';
     m_waiting = 1;
     m_readStart = NowMs();
+    m_readMoved = 0;
     uint32_t read = 0;
 
     while (m_waiting) {
@@ -326,7 +338,10 @@ int CNetworkLink::Receive(char* buffer, int max, int flushOnly, int stopAtSrq) {
 
         const uint32_t left = m_messageLength - m_messageRead;
         if (flushOnly) {
-            dumpData(left);
+            if (!dumpData(left)) {
+                m_status |= IBSTA_ERR | IBSTA_TIMO;
+                m_error = IBERR_TRANSFER;
+            }
             m_pending = PENDING_NONE;
             break;
         }
@@ -594,5 +609,5 @@ void CNetworkDevice::SetUserAbort(uint8_t abort) {
 }
 
 int CNetworkDevice::EnsureConnected(int seconds) {
-    return m_Link.Connect(CONNECT_SECONDS);
+    return m_Link.Connect(seconds);
 }

@@ -34,8 +34,9 @@ public:
     // discards the rest of a pending payload; stopAtSrq ends the read after a service-request message.
     // Returns the number of bytes read.
     int Receive(char* buffer, int max, int flushOnly, int stopAtSrq);
-    // Receives and throws away count payload bytes.
-    void dumpData(uint32_t count);
+    // Receives and throws away count payload bytes of the current read, within its budget (see
+    // FLOOR_BYTES_PER_SECOND); false, with the link closed, when they did not all come.
+    bool dumpData(uint32_t count);
     // A device clear message; force (or a failed send, or a peer that does not number its messages)
     // also reconnects.
     void DeviceClear(int force);
@@ -67,16 +68,27 @@ public:
     // Largest single receive.
     static constexpr int PIECE_SIZE = 512;
     // Payloads shorter than this go out in one send together with their header.
-    static constexpr int SINGLE_SEND_LIMIT = 8192;
+    static constexpr int SINGLE_SEND_LIMIT = ROLP_SINGLE_SEND_LIMIT;
     // Longest wait for the next header before the read's time-out is checked again.
     static constexpr int HEADER_WAIT_MS = 250;
+    // The slowest a payload may come. Every wait is bounded by the time-out, but a peer that sends one
+    // byte now and then would keep each wait short and still hold the program for as long as its
+    // announced length lasts (decades for 2 GiB at two bytes a second). So a read has its time-out plus
+    // what the payload bytes it has moved so far need at this rate: one that falls behind ends as a stall
+    // does. A read of n bytes thus ends within the time-out plus n at this rate; no Ethernet instrument
+    // is this slow.
+    static constexpr int64_t FLOOR_BYTES_PER_SECOND = 64 * 1024;
 
 private:
     enum Pending { PENDING_NONE = 0, PENDING_PAYLOAD = 1, PENDING_ERROR = 2 };
 
     int TimeoutMs() const;
+    // What is left of the current read's budget: its time-out plus m_readMoved bytes at the floor rate,
+    // counted from its start; zero or less when it is spent.
+    int64_t ReadBudgetLeftMs() const;
     // Receives count bytes of the current payload into dest (null: throws them away), adding what came
-    // to *got; false when the peer closed, a receive failed or no byte came within the time-out.
+    // to *got; false when the peer closed, a receive failed, or no byte came within the time-out or what
+    // is left of the read's budget.
     bool ReceivePayload(char* dest, uint32_t count, uint32_t* got);
     void Reconnect();
 
@@ -94,7 +106,8 @@ private:
     int m_pending = PENDING_NONE;
     uint8_t m_peerNumbers = 0;
     uint8_t m_waiting = 0;
-    int64_t m_readStart = 0; // monotonic milliseconds at which the current read began
+    int64_t m_readStart = 0;  // monotonic milliseconds at which the current read began
+    uint64_t m_readMoved = 0; // payload bytes the current read has received, kept or thrown away
     int m_nextSequence = 1;
     int m_lastSequence = 1;
     uint8_t m_userAbort = 0;
@@ -153,7 +166,8 @@ public:
     int SupportsBinaryTransfers() override;
     void SetUserAbort(uint8_t abort) override;
 
-    // Every operation that moves data connects first; returns the result of the link's Connect.
+    // Connects unless connected, waiting at most seconds; returns the result of the link's Connect.
+    // Every operation that moves data calls it first, with 2 seconds.
     int EnsureConnected(int seconds);
 
     CNetworkLink& Link() { return m_Link; }

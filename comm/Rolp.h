@@ -8,6 +8,10 @@
 constexpr uint16_t ROLP_PORT = 1861;
 constexpr int ROLP_HEADER_SIZE = 8;
 constexpr uint8_t ROLP_VERSION = 1;
+// Payloads shorter than this go out in one write together with their header, longer ones as the header
+// and then the payload: a message split over two segments looks malformed to packet analysers, and
+// copying a large payload behind its header would cost more than the second write.
+constexpr int ROLP_SINGLE_SEND_LIMIT = 8192;
 
 // Header flags (byte 0).
 enum : uint8_t {

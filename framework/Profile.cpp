@@ -74,6 +74,10 @@ int GetInt(const QString& section, const QString& entry, int defaultValue) {
     return ok ? value : defaultValue;
 }
 
+BOOL HasValue(const QString& section, const QString& entry) {
+    return Store().Get().contains(Key(section, entry)) ? TRUE : FALSE;
+}
+
 QString GetString(const QString& section, const QString& entry, const QString& defaultValue) {
     const QVariant v = Store().Get().value(Key(section, entry));
     if (!v.isValid())

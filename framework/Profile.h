@@ -24,8 +24,12 @@ QString FileName();
 // The file given to UseFile; empty while the profile is in its normal place.
 QString UsedFile();
 
-// A value that is missing, or stored as text that is not a whole number, reads as the default.
+// A value that is missing, or stored as text that is not a whole number or does not fit an int, reads as
+// the default.
 int GetInt(const QString& section, const QString& entry, int defaultValue);
+// TRUE when the value is stored, whatever its text: for a reader whose default for a missing value
+// differs from the one for a damaged value.
+BOOL HasValue(const QString& section, const QString& entry);
 QString GetString(const QString& section, const QString& entry, const QString& defaultValue = QString());
 // FALSE and an empty block when the value is missing.
 BOOL GetBinary(const QString& section, const QString& entry, QByteArray& data);

@@ -6,8 +6,10 @@
 
 #include <QByteArray>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 
 const char* const kDefaultWindowPos = "0,1,-1,-1,-1,-1,0,0,1128,774";
@@ -45,6 +47,13 @@ bool ScanNumber(const char*& p, bool isUnsigned, long long& value) {
     p = end;
     return true;
 }
+
+// The window system's coordinates are 16-bit. A stored position beyond them (a damaged or hand-edited
+// profile) is clamped as it is read, before any rectangle is made of it: a rectangle from INT_MIN to
+// INT_MAX overflows Qt's own arithmetic, whose intersection test then keeps a window on no screen.
+int ClampedCoordinate(long long value) {
+    return static_cast<int>(std::clamp<long long>(value, INT16_MIN, INT16_MAX));
+}
 } // namespace
 
 BOOL ParseWindowPlacement(const QString& text, WindowPlacement& out) {
@@ -62,14 +71,14 @@ BOOL ParseWindowPlacement(const QString& text, WindowPlacement& out) {
     }
     out.flags = static_cast<unsigned>(v[0]);
     out.showCmd = static_cast<unsigned>(v[1]);
-    out.minX = static_cast<int>(v[2]);
-    out.minY = static_cast<int>(v[3]);
-    out.maxX = static_cast<int>(v[4]);
-    out.maxY = static_cast<int>(v[5]);
-    out.left = static_cast<int>(v[6]);
-    out.top = static_cast<int>(v[7]);
-    out.right = static_cast<int>(v[8]);
-    out.bottom = static_cast<int>(v[9]);
+    out.minX = ClampedCoordinate(v[2]);
+    out.minY = ClampedCoordinate(v[3]);
+    out.maxX = ClampedCoordinate(v[4]);
+    out.maxY = ClampedCoordinate(v[5]);
+    out.left = ClampedCoordinate(v[6]);
+    out.top = ClampedCoordinate(v[7]);
+    out.right = ClampedCoordinate(v[8]);
+    out.bottom = ClampedCoordinate(v[9]);
     return TRUE;
 }
 

@@ -28,7 +28,8 @@ enum : unsigned { WPF_RESTORETOMAXIMIZED = 2 };
 extern const char* const kDefaultWindowPos;
 
 // Reads "%u,%u,%d,%d,%d,%d,%d,%d,%d,%d". FALSE, with out unchanged, unless all ten numbers are there
-// (text after the tenth is not looked at). A number that does not fit its field counts as unreadable.
+// (text after the tenth is not looked at). A number that does not fit its field counts as unreadable; a
+// position beyond the window system's 16-bit coordinates is clamped to them.
 BOOL ParseWindowPlacement(const QString& text, WindowPlacement& out);
 QString FormatWindowPlacement(const WindowPlacement& placement);
 // The placement in the profile; an empty value reads as kDefaultWindowPos.

@@ -28,6 +28,8 @@ enum class RolpFault {
     NoDataFlag,     // the reply's header lacks the DATA flag
     ShortHeader,    // only argument bytes (fewer than 8) of the reply's header, then the connection closes
     StallPayload,   // the header and argument bytes of the payload, then nothing more; the connection stays
+    TrickleReply,   // the header announces 0x7fffffff bytes; the reply's bytes follow one at a time,
+                    // argument ms apart, then nothing more; the connection stays
     Delay,          // the reply waits argument milliseconds
     DropConnection, // the next command closes the connection instead of being answered
     NoUrgentReply,  // the next urgent byte gets no answer
@@ -56,6 +58,8 @@ public:
     // Connections accepted since the start, and those open now.
     int Connections() const { return m_accepted; }
     int OpenConnections() const { return m_open; }
+    // Send calls that moved bytes since the start: a small reply takes one, header and payload together.
+    int SendCalls() const { return m_sendCalls; }
 
 private:
     struct Connection;
@@ -71,6 +75,12 @@ private:
     void HandleMessage(Connection& c, const RolpHeader& header, const QByteArray& payload);
     void SendReply(Connection& c, uint8_t commandSequence, const QByteArray& reply);
     bool SendMessage(Connection& c, uint8_t flags, uint8_t sequence, const QByteArray& payload);
+    // A header and its payload, in one write when the payload is small (ROLP_SINGLE_SEND_LIMIT).
+    bool SendFramed(Connection& c, const unsigned char head[ROLP_HEADER_SIZE], const char* payload,
+                    size_t size);
+    // The TrickleReply fault: head with its length made 0x7fffffff, then bytes one at a time.
+    void Trickle(Connection& c, const unsigned char head[ROLP_HEADER_SIZE], const QByteArray& bytes,
+                 int intervalMs);
     bool SendAll(Connection& c, const char* data, size_t count);
     // Takes the queued faults that apply to a reply; the others stay queued.
     QList<Fault> TakeFaults(bool (*applies)(RolpFault));
@@ -86,6 +96,7 @@ private:
     std::atomic<bool> m_numbered{true};
     std::atomic<int> m_accepted{0};
     std::atomic<int> m_open{0};
+    std::atomic<int> m_sendCalls{0};
     std::mutex m_faultMutex;
     QList<Fault> m_faults;
     std::list<std::unique_ptr<Connection>> m_connections; // the server thread's only

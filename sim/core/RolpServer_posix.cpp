@@ -153,8 +153,8 @@ void RolpServer::Run() {
         if (fds[1].revents & POLLIN) {
             const int fd = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
             if (fd >= 0) {
-                // A reply leaves as a header and a payload in two sends; without this the payload
-                // waits for the client's delayed acknowledgement of the header (some 40 ms a reply).
+                // A large reply leaves as a header and a payload in two sends; without this the
+                // payload waits for the client's delayed acknowledgement of the header (some 40 ms).
                 const int on = 1;
                 ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
                 auto c = std::make_unique<Connection>();
@@ -267,7 +267,7 @@ void RolpServer::HandleMessage(Connection& c, const RolpHeader& header, const QB
 
 void RolpServer::SendReply(Connection& c, uint8_t commandSequence, const QByteArray& reply) {
     const uint8_t sequence = m_numbered ? commandSequence : 0;
-    int splitSize = 0, shortHeader = -1, stallAfter = -1;
+    int splitSize = 0, shortHeader = -1, stallAfter = -1, trickleMs = -1;
     uint8_t version = ROLP_VERSION, dataFlag = ROLP_DATA;
     for (const Fault& f : TakeFaults(AppliesToReply)) {
         switch (f.kind) {
@@ -295,6 +295,9 @@ void RolpServer::SendReply(Connection& c, uint8_t commandSequence, const QByteAr
             break;
         case RolpFault::StallPayload:
             stallAfter = f.argument;
+            break;
+        case RolpFault::TrickleReply:
+            trickleMs = f.argument;
             break;
         case RolpFault::Delay:
             for (auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(f.argument);
@@ -325,17 +328,37 @@ void RolpServer::SendReply(Connection& c, uint8_t commandSequence, const QByteAr
             c.closed = true;
             return;
         }
-        if (!SendAll(c, reinterpret_cast<const char*>(head), ROLP_HEADER_SIZE))
+        if (first && trickleMs >= 0) {
+            Trickle(c, head, reply.mid(offset, size), trickleMs);
             return;
+        }
         if (first && stallAfter >= 0) {
-            SendAll(c, reply.constData() + offset, std::min<size_t>(stallAfter, size));
+            SendFramed(c, head, reply.constData() + offset, std::min<size_t>(stallAfter, size));
             return; // the rest never comes; the connection stays open until the client gives up
         }
-        if (!SendAll(c, reply.constData() + offset, static_cast<size_t>(size)))
+        if (!SendFramed(c, head, reply.constData() + offset, static_cast<size_t>(size)))
             return;
         offset += size;
         first = false;
     } while (offset < reply.size());
+}
+
+void RolpServer::Trickle(Connection& c, const unsigned char head[ROLP_HEADER_SIZE], const QByteArray& bytes,
+                         int intervalMs) {
+    RolpHeader h = DecodeRolpHeader(head);
+    h.length = 0x7fffffffu;
+    unsigned char announced[ROLP_HEADER_SIZE];
+    EncodeRolpHeader(h, announced);
+    if (!SendAll(c, reinterpret_cast<const char*>(announced), ROLP_HEADER_SIZE))
+        return;
+    for (const char byte : bytes) {
+        for (auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(intervalMs);
+             !m_stop && std::chrono::steady_clock::now() < until;)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // Ends when the client has given up and closed the connection.
+        if (m_stop || !SendAll(c, &byte, 1))
+            return;
+    }
 }
 
 bool RolpServer::SendMessage(Connection& c, uint8_t flags, uint8_t sequence, const QByteArray& payload) {
@@ -343,10 +366,21 @@ bool RolpServer::SendMessage(Connection& c, uint8_t flags, uint8_t sequence, con
     h.flags = flags;
     h.sequence = sequence;
     h.length = static_cast<uint32_t>(payload.size());
-    QByteArray bytes(ROLP_HEADER_SIZE, '\0');
-    EncodeRolpHeader(h, reinterpret_cast<unsigned char*>(bytes.data()));
-    bytes += payload;
-    return SendAll(c, bytes.constData(), static_cast<size_t>(bytes.size()));
+    unsigned char head[ROLP_HEADER_SIZE];
+    EncodeRolpHeader(h, head);
+    return SendFramed(c, head, payload.constData(), static_cast<size_t>(payload.size()));
+}
+
+bool RolpServer::SendFramed(Connection& c, const unsigned char head[ROLP_HEADER_SIZE], const char* payload,
+                            size_t size) {
+    if (size < size_t(ROLP_SINGLE_SEND_LIMIT)) {
+        char message[ROLP_HEADER_SIZE + ROLP_SINGLE_SEND_LIMIT];
+        std::memcpy(message, head, ROLP_HEADER_SIZE);
+        if (size > 0)
+            std::memcpy(message + ROLP_HEADER_SIZE, payload, size);
+        return SendAll(c, message, ROLP_HEADER_SIZE + size);
+    }
+    return SendAll(c, reinterpret_cast<const char*>(head), ROLP_HEADER_SIZE) && SendAll(c, payload, size);
 }
 
 bool RolpServer::SendAll(Connection& c, const char* data, size_t count) {
@@ -354,6 +388,7 @@ bool RolpServer::SendAll(Connection& c, const char* data, size_t count) {
     while (count > 0 && !c.closed) {
         const ssize_t r = ::send(c.fd, data, count, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (r > 0) {
+            ++m_sendCalls;
             data += r;
             count -= static_cast<size_t>(r);
             lastProgress = std::chrono::steady_clock::now();

@@ -153,7 +153,8 @@ QByteArray SimInstrument::Execute(const QByteArray& message) {
     }
     if (replies.isEmpty())
         return {};
-    QByteArray reply = replies.join(';');
+    // A single reply is taken as it is: copying a block of 64 MiB would hold its first byte back.
+    QByteArray reply = replies.size() == 1 ? std::move(replies.first()) : replies.join(';');
     if (!raw)
         reply += '\n';
     return reply;

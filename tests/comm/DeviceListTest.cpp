@@ -186,8 +186,9 @@ TEST_F(DeviceListTest, SaveAndLoadEveryBusKind) {
 TEST_F(DeviceListTest, SparseAndLegacyProfiles) {
     const QString s1 = CDeviceList::SectionName(1), s2 = CDeviceList::SectionName(2),
                   s3 = CDeviceList::SectionName(3), s4 = CDeviceList::SectionName(4),
-                  s5 = CDeviceList::SectionName(5), s6 = CDeviceList::SectionName(6);
-    Profile::WriteInt(QStringLiteral("Devices"), QStringLiteral("NumDevices"), 7);
+                  s5 = CDeviceList::SectionName(5), s6 = CDeviceList::SectionName(6),
+                  s7 = CDeviceList::SectionName(7), s8 = CDeviceList::SectionName(8);
+    Profile::WriteInt(QStringLiteral("Devices"), QStringLiteral("NumDevices"), 9);
     // Device0 has no section at all.
     Profile::WriteInt(s1, QStringLiteral("DeviceBus"), 9);
     Profile::WriteString(s1, QStringLiteral("DeviceAddressString"), QStringLiteral("4"));
@@ -203,18 +204,23 @@ TEST_F(DeviceListTest, SparseAndLegacyProfiles) {
     Profile::WriteInt(s6, QStringLiteral("DeviceBus"), -3);
     Profile::WriteString(s6, QStringLiteral("Alive"), QStringLiteral("yes")); // not a number: the default
     Profile::WriteString(s6, QStringLiteral("NbFunctions"), QStringLiteral("5"));
+    // A stored bus kind that does not fit an int, or is no number at all, names no bus either.
+    Profile::WriteString(s7, QStringLiteral("DeviceBus"), QStringLiteral("99999999999999999999"));
+    Profile::WriteString(s7, QStringLiteral("NbChannels"), QStringLiteral("99999999999999999999"));
+    Profile::WriteString(s8, QStringLiteral("DeviceBus"), QStringLiteral("GPIB"));
 
     CDeviceList list(1, 0, 0);
     list.Load();
-    ASSERT_EQ(list.GetCount(), 7);
+    ASSERT_EQ(list.GetCount(), 9);
     const struct {
         int bus;
         const char* address;
     } expected[] = {
-        {BUS_GPIB0, "0"},          {BUS_INVALID, "4"},     {BUS_NET, "10.0.0.5"}, {BUS_NET, "192.168.1.254"},
-        {BUS_GPIB1, "4294967295"}, {BUS_NET, "scope.lab"}, {BUS_INVALID, "0"},
+        {BUS_GPIB0, "0"},           {BUS_INVALID, "4"},        {BUS_NET, "10.0.0.5"},
+        {BUS_NET, "192.168.1.254"}, {BUS_GPIB1, "4294967295"}, {BUS_NET, "scope.lab"},
+        {BUS_INVALID, "0"},         {BUS_INVALID, "0"},        {BUS_INVALID, "0"},
     };
-    for (int i = 0; i < 7; ++i) {
+    for (int i = 0; i < 9; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(list.GetAt(i)->GetDeviceBus(), expected[i].bus);
         EXPECT_EQ(list.GetAt(i)->GetAddressString(), QLatin1String(expected[i].address));
@@ -248,6 +254,7 @@ TEST_F(DeviceListTest, SparseAndLegacyProfiles) {
     EXPECT_EQ(list.GetAt(6)->Alive, 1);
     ASSERT_EQ(list.GetAt(6)->MathNamePairs.size(), 5);
     EXPECT_EQ(list.GetAt(6)->MathNamePairs[0].Alias, QStringLiteral("Math"));
+    EXPECT_EQ(list.GetAt(7)->NbChannels, 4); // too large for an int: the default
 }
 
 TEST_F(DeviceListTest, StoredActiveIndex) {

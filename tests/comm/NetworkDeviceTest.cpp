@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -20,6 +21,7 @@ public:
     struct ReceiveCall {
         long count;
         int ms;
+        long got; // what the call returned
     };
 
     SpySockets() { SocketApi::Install(this); }
@@ -29,6 +31,7 @@ public:
     QList<QByteArray> resolved;
     QList<long> sends;
     QList<ReceiveCall> receives;
+    QList<int> connectWaits; // ms
     int failSends = 0;
 
     bool Startup() override { return System().Startup(); }
@@ -40,6 +43,7 @@ public:
     bool SetNoDelay(SocketHandle s) override { return System().SetNoDelay(s); }
     bool SetLingerZero(SocketHandle s) override { return System().SetLingerZero(s); }
     bool Connect(SocketHandle s, uint32_t a, uint16_t p, int ms) override {
+        connectWaits << ms;
         return System().Connect(s, a, p, ms);
     }
     long Send(SocketHandle s, const char* data, long count, int ms) override {
@@ -53,9 +57,10 @@ public:
         return System().Send(s, data, count, ms);
     }
     long Receive(SocketHandle s, char* data, long count, int ms) override {
-        receives << ReceiveCall{count, ms};
         m_failed = false;
-        return System().Receive(s, data, count, ms);
+        const long got = System().Receive(s, data, count, ms);
+        receives << ReceiveCall{count, ms, got};
+        return got;
     }
     long SendUrgent(SocketHandle s, uint8_t b) override { return System().SendUrgent(s, b); }
     long ReceiveUrgent(SocketHandle s, uint8_t* b, int ms) override {
@@ -299,6 +304,69 @@ TEST_F(NetworkDeviceTest, StallMidPayloadEndsTheReadAtItsTimeout) {
     EXPECT_EQ(sim.Server().Connections(), 2);
 }
 
+// A peer whose header announces 0x7fffffff bytes and then sends one byte every 20 ms keeps every wait
+// short; the read, and the flush of the rest that the next command starts, must still end soon, as a
+// stall does: the bytes so far kept, error 6, the link closed.
+class TricklingPeerTest : public NetworkDeviceTest {
+protected:
+    void SetUp() override {
+        NetworkDeviceTest::SetUp();
+        sim.Instrument().AddCommand({"TRICKLE?"}, [](SimCommand& c) { c.ReplyRaw(QByteArray(kBytes, 't')); });
+        dev->SetTimeout(0.5f);
+        sim.Server().InjectFault(RolpFault::TrickleReply, 20);
+        ASSERT_TRUE(dev->WriteString("TRICKLE?"));
+    }
+    void ExpectEndedAsAStall() {
+        const DeviceStatus s = Status();
+        EXPECT_EQ(s.ibsta & (IBSTA_ERR | IBSTA_TIMO), IBSTA_ERR | IBSTA_TIMO);
+        EXPECT_EQ(s.iberr, IBERR_TRANSFER);
+        EXPECT_FALSE(dev->Link().IsConnected());
+    }
+    void ExpectTheNextQueryWorks() {
+        dev->SetTimeout(2.0f);
+        EXPECT_EQ(Query("*OPC?"), "1\n");
+    }
+
+    static constexpr int kBytes = 100; // two seconds of trickle, far beyond the read's budget
+};
+
+TEST_F(TricklingPeerTest, TheReadEndsBeforeTheTrickleDoes) {
+    std::vector<char> buffer(256, 'Z');
+    const int n = dev->ReadBinary(buffer.data(), 255);
+    EXPECT_LT(n, kBytes);
+    EXPECT_EQ(QByteArray(buffer.data(), n), QByteArray(n, 't'));
+    ExpectEndedAsAStall();
+    EXPECT_EQ(Status().ibcnt, n);
+    ExpectTheNextQueryWorks();
+}
+
+TEST_F(TricklingPeerTest, TheFlushOfThePendingRestEndsBeforeTheTrickleDoes) {
+    char buffer[4];
+    ASSERT_EQ(dev->ReadBinary(buffer, 4), 4); // the announced rest stays pending
+    ASSERT_TRUE(dev->Link().IsConnected());
+    SpySockets spy;
+    EXPECT_EQ(dev->WriteString("*OPC?"), 0); // its flush gives up, and the command is not sent
+    long flushed = 0;
+    for (const auto& r : spy.receives)
+        flushed += std::max(r.got, 0L);
+    EXPECT_LT(flushed, kBytes - 4);
+    EXPECT_EQ(Status().iberr, IBERR_TRANSFER);
+    EXPECT_FALSE(dev->Link().IsConnected());
+    ExpectTheNextQueryWorks();
+}
+
+TEST_F(NetworkDeviceTest, A64MiBBlockAtLoopbackSpeedArrivesWholeWithAShortTimeout) {
+    const QByteArray block(64 * 1024 * 1024, 'b');
+    sim.Instrument().AddCommand({"BLOCK?"}, [block](SimCommand& c) { c.ReplyRaw(block); });
+    dev->SetTimeout(0.1f); // far shorter than the transfer: the floor rate's budget carries it
+    ASSERT_TRUE(dev->WriteString("BLOCK?"));
+    std::vector<char> buffer(block.size());
+    EXPECT_EQ(dev->ReadBinary(buffer.data(), int(block.size())), int(block.size()));
+    EXPECT_FALSE(Status().ibsta & IBSTA_ERR);
+    EXPECT_TRUE(Status().ibsta & IBSTA_END);
+    EXPECT_TRUE(QByteArray(buffer.data(), int(block.size())) == block);
+}
+
 TEST_F(NetworkDeviceTest, DroppedLinkAndStoppedInstrument) {
     EXPECT_EQ(Query("*OPC?"), "1\n");
     sim.Server().InjectFault(RolpFault::DropConnection);
@@ -363,6 +431,15 @@ TEST_F(NetworkDeviceTest, RefusedConnectionIsATransferError) {
     EXPECT_EQ(Status().ibsta, IBSTA_ERR);
     EXPECT_EQ(Status().iberr, IBERR_TRANSFER);
     EXPECT_FALSE(dev->Link().IsConnected());
+}
+
+TEST_F(NetworkDeviceTest, ConnectingWaitsWhatItIsAskedToAndDataOperationsAskForTwoSeconds) {
+    SpySockets spy;
+    EXPECT_EQ(dev->EnsureConnected(5), 1);
+    EXPECT_EQ(dev->EnsureConnected(5), 1); // connected already: no second attempt
+    dev->Disconnect();
+    EXPECT_EQ(Query("*OPC?"), "1\n");
+    EXPECT_EQ(spy.connectWaits, (QList<int>{5000, 2000}));
 }
 
 TEST_F(NetworkDeviceTest, SmallPayloadsGoOutInOneSendLargeOnesInTwo) {

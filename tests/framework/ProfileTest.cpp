@@ -10,6 +10,8 @@
 #include <QSettings>
 #include <gtest/gtest.h>
 
+#include <climits>
+
 TEST(Profile, ValuesRoundTripAndMissingOnesReadAsTheDefault) {
     TestProfile profile;
     Profile::WriteInt("General", "FoundDevicesBefore", 1);
@@ -34,6 +36,25 @@ TEST(Profile, ValuesRoundTripAndMissingOnesReadAsTheDefault) {
     Profile::WriteString("Terminal", "Lines", " 12 ");
     EXPECT_EQ(Profile::GetInt("Terminal", "RefreshRate", 100), 100);
     EXPECT_EQ(Profile::GetInt("Terminal", "Lines", 0), 12);
+    // So does a number that does not fit an int; one that just fits reads as itself.
+    const struct {
+        const char* text;
+        int read;
+    } numbers[] = {
+        {"99999999999999999999", 7}, {"-99999999999999999999", 7}, {"2147483648", 7},
+        {"-2147483649", 7},          {"2147483647", INT_MAX},      {"-2147483648", INT_MIN},
+    };
+    for (const auto& n : numbers) {
+        Profile::WriteString("Terminal", "Columns", n.text);
+        EXPECT_EQ(Profile::GetInt("Terminal", "Columns", 7), n.read) << n.text;
+    }
+    // Whether a value is there at all, whatever its text.
+    Profile::WriteString("Terminal", "Empty", "");
+    EXPECT_TRUE(Profile::HasValue("Terminal", "Empty"));
+    EXPECT_TRUE(Profile::HasValue("Terminal", "RefreshRate"));
+    EXPECT_TRUE(Profile::HasValue("Devices\\Device0", "DeviceBus"));
+    EXPECT_FALSE(Profile::HasValue("Terminal", "Missing"));
+    EXPECT_FALSE(Profile::HasValue("Missing", "Lines"));
 
     // What was written is in the file, in the nested group.
     Profile::Flush();

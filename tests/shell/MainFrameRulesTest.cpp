@@ -24,6 +24,11 @@ TEST(WindowPlacementText, ReadsTenNumbersAndWritesThemBackTheSame) {
         {"0,1,-1,-1,-1,-1,0,0,1128,774,99,junk", true, "0,1,-1,-1,-1,-1,0,0,1128,774"},
         // An unsigned field takes a minus sign by wrapping, as the C library's %u does.
         {"-1,1,-1,-1,-1,-1,0,0,10,10", true, "4294967295,1,-1,-1,-1,-1,0,0,10,10"},
+        // Positions beyond the window system's 16-bit coordinates are clamped to them, so that no
+        // rectangle made of them overflows.
+        {"0,1,-1,-1,-1,-1,-2147483648,0,2147483647,5", true, "0,1,-1,-1,-1,-1,-32768,0,32767,5"},
+        {"0,1,-40000,2147483647,-2147483648,32768,-32768,-32769,32767,40000", true,
+         "0,1,-32768,32767,-32768,32767,-32768,-32768,32767,32767"},
         // Fewer than ten readable numbers: nothing is taken.
         {"0,1,-1,-1,-1,-1,0,0,1128", false, nullptr},
         {"", false, nullptr},

@@ -296,6 +296,7 @@ TEST_F(MainFrameTest, ADamagedStoredPlacementNeverMakesAnUnusableWindow) {
         "0,1,-1,-1,-1,-1,40,30,40,630",                 // no width
         "0,1,-1,-1,-1,-1,-2147483648,0,2147483647,774", // wider than any int
         "0,1,-1,-1,-1,-1,0,0,40000,40000",              // far larger than every screen together
+        "0,1,-1,-1,-1,-1,-2147483648,0,2147483647,5",   // as wide, and far off to the left
     };
     for (const char* stored : cases) {
         TestProfile own;
@@ -309,6 +310,10 @@ TEST_F(MainFrameTest, ADamagedStoredPlacementNeverMakesAnUnusableWindow) {
         EXPECT_GT(one.height(), 1) << stored;
         EXPECT_LE(one.width(), limit.width()) << stored;
         EXPECT_LE(one.height(), limit.height()) << stored;
+        bool onScreen = false;
+        for (QScreen* screen : QGuiApplication::screens())
+            onScreen = onScreen || screen->availableGeometry().intersects(one.geometry());
+        EXPECT_TRUE(onScreen) << stored;
     }
 }
 

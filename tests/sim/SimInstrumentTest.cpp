@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -50,6 +51,47 @@ TEST(SimInstrument, RepliesFollowTheHeaderMode) {
     for (const auto& c : cases)
         EXPECT_EQ(sim.Execute(c.message), c.reply) << c.message.constData();
     EXPECT_EQ(sim.State().commandErrors, 1);
+}
+
+TEST(SimInstrument, ASingleReplyIsSentAsTheHandlerMadeItWithoutACopy) {
+    SimInstrument sim;
+    const QByteArray block(1 << 16, 'b');
+    sim.AddCommand({"BLOCK?"}, [block](SimCommand& c) { c.ReplyRaw(block); });
+    const QByteArray single = sim.Execute("BLOCK?");
+    EXPECT_EQ(single.constData(), block.constData());
+    EXPECT_TRUE(sim.Execute("BLOCK?;*OPC?") == block + ";1\n"); // several are joined
+    EXPECT_EQ(sim.Execute("*OPC?"), "1\n");
+}
+
+TEST(RolpServer, SmallRepliesGoOutInOneWriteWithTheirHeaderLargeOnesInTwo) {
+    SimInstance sim;
+    ASSERT_TRUE(sim.Start());
+    sim.Instrument().AddCommand({"BYTES8191?"}, [](SimCommand& c) { c.ReplyRaw(QByteArray(8191, 'r')); });
+    sim.Instrument().AddCommand({"BYTES8192?"}, [](SimCommand& c) { c.ReplyRaw(QByteArray(8192, 'r')); });
+    CNetworkDevice device(BUS_NET, sim.Address(), QString());
+    device.SetTimeout(2.0f);
+    std::vector<char> buffer(16384);
+    const struct {
+        const char* command;
+        int bytes;
+        int sendCalls;
+    } cases[] = {
+        {"*IDN?", 30, 1},
+        {"BYTES8191?", 8191, 1},
+        {"BYTES8192?", 8192, 2},
+    };
+    int records = 0;
+    for (const auto& c : cases) {
+        const int before = sim.Server().SendCalls();
+        ASSERT_TRUE(device.WriteString("%s", c.command));
+        EXPECT_EQ(device.ReadBinary(buffer.data(), int(buffer.size())), c.bytes) << c.command;
+        // The server counts a send after it returned, which may be after the bytes arrived here; it
+        // takes the next command only once the reply is out.
+        ASSERT_TRUE(device.WriteString("*CLS"));
+        records += 2;
+        ASSERT_TRUE(sim.Transcript().WaitFor(records, 5000));
+        EXPECT_EQ(sim.Server().SendCalls() - before, c.sendCalls) << c.command;
+    }
 }
 
 TEST(SimTranscript, JsonLines) {
