@@ -54,8 +54,9 @@ const StoredValue kStoredValues[] = {
 };
 
 // The next item of a stored name list: the text from *cursor up to the next comma. An empty item is no
-// name (the caller puts its default in); the cursor still moves past its comma so that the items after
-// it stay paired with their functions.
+// name (the caller puts its default in): an empty remote name would address no function on the
+// instrument, and an empty alias would list a trace without a name. The cursor still moves past its
+// comma so that the items after it stay paired with their functions.
 bool NextListItem(const QString& list, qsizetype* cursor, QString* item) {
     const qsizetype comma = list.indexOf(QLatin1Char(','), *cursor);
     if (comma < 0)

@@ -81,7 +81,8 @@ bool CListingParser::ParseDriveLetterLine(const QByteArray& line, ScopeFileEntry
     if (!directory && !ParseGroupedSize(tokens[2], &e.Size64))
         return false;
     e.Name = name;
-    if (name.size() >= 4 && name[name.size() - 4] == QLatin1Char('.'))
+    // Only a last dot with exactly three characters behind it marks an extension: "v1.2.3" has none.
+    if (name.size() >= 4 && name.lastIndexOf(QLatin1Char('.')) == name.size() - 4)
         e.Extension = name.right(3);
     e.Size = 0;
     e.DateText = QString::fromLatin1(tokens[0] + ' ' + tokens[1]);

@@ -124,10 +124,10 @@ void CScopeDisk::Attach(int diskType, CDevice* device) {
     Files.clear();
     m_pDevice = device;
     ScopeDiskType = DISK_NONE;
-    if (IsDriveLetterDevice())
-        ScopeDiskType = DISK_HARD_DISK;
-    else if (device && IsFixedType(diskType) && device->Options.contains(GetOptionCode(diskType)))
+    if (device && IsFixedType(diskType) && device->Options.contains(GetOptionCode(diskType)))
         ScopeDiskType = diskType;
+    else if (diskType == DISK_NONE && IsDriveLetterDevice())
+        ScopeDiskType = DISK_HARD_DISK; // a drive built without a type is still a medium to format
     CurrentDirectory = QStringLiteral("\\");
 }
 

@@ -52,7 +52,7 @@ public:
     explicit CScopeDisk(int diskType = DISK_NONE, CDevice* device = nullptr);
 
     // Empties Files, stores the device; ScopeDiskType becomes the given type when it is 0..3 and the
-    // device's Options hold the type's option code (drive-letter instruments: 2), else -1;
+    // device's Options hold the type's option code, else -1 (a drive-letter disk given no type: 2);
     // CurrentDirectory becomes "\".
     void Attach(int diskType, CDevice* device);
 

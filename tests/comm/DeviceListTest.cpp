@@ -404,6 +404,8 @@ TEST(MathNameLists, StoredListsToPairs) {
         {"Fa,Fb,Fc,", "Sa,", 3, {"Fa=Sa", "Fb=Fb", "Fc=Fc"}},
         {"Fa,,Fc,", "Sa,Sb,Sc,", 3, {"Fa=Sa", "F2=Sb", "Fc=Sc"}},
         {",Fb,", ",Sb,", 2, {"F1=F1", "Fb=Sb"}},
+        {"Fa,Fb,Fc,", "Sa,,Sc,", 3, {"Fa=Sa", "Fb=Fb", "Fc=Sc"}}, // an empty alias is its name
+        {",,", ",,", 2, {"F1=F1", "F2=F2"}},
         {"Fa,Fb", "Sa,Sb", 2, {"Fa=Sa", "F2=F2"}}, // an item without its comma is not taken
         {"Fa,", "Sa,", 0, {}},
         {"Fa,", "Sa,", -2, {}},

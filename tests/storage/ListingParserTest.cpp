@@ -62,6 +62,8 @@ TEST(ListingParser, DriveLetterLines) {
         {DriveLine("999", "a.b.txt"), true, false, "a.b.txt", "txt", 999, "12.03.2007 14:25"},
         {DriveLine("1'000", "notes.tx"), true, false, "notes.tx", "", 1000, "12.03.2007 14:25"},
         {DriveLine("1'000", "notes.text"), true, false, "notes.text", "", 1000, "12.03.2007 14:25"},
+        {DriveLine("1'000", "v1.2.3"), true, false, "v1.2.3", "", 1000, "12.03.2007 14:25"},
+        {DriveLine("1'000", "x.a.."), true, false, "x.a..", "", 1000, "12.03.2007 14:25"},
         {DriveLine("12", "README"), true, false, "README", "", 12, "12.03.2007 14:25"},
         {DriveLine("12", "my trace (old).trc"), true, false, "my trace (old).trc", "trc", 12,
          "12.03.2007 14:25"},

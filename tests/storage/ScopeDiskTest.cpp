@@ -25,8 +25,11 @@ TEST(ScopeDisk, IdentityByFamilyTypeAndOptions) {
         // the option code is missing: no medium, and the keyword falls back to the card's
         {FAMILY_CLASSIC, DISK_VIRTUAL, "MC0,FD0,HD0", DISK_NONE, "CARD", "Memory Card"},
         {FAMILY_CLASSIC, 7, "MC0", DISK_NONE, "CARD", "Memory Card"},
+        // drive letters: a disk given no type is a drive (2); a given type follows the option codes
         {FAMILY_KIVO, DISK_NONE, "", DISK_HARD_DISK, "E", "PROBE (E:)"},
-        {FAMILY_KIVO, DISK_CARD, "MC0", DISK_HARD_DISK, "E", "PROBE (E:)"},
+        {FAMILY_KIVO, DISK_CARD, "MC0", DISK_CARD, "E", "PROBE (E:)"},
+        {FAMILY_KIVO, DISK_HARD_DISK, "KTRZ,HD0", DISK_HARD_DISK, "E", "PROBE (E:)"},
+        {FAMILY_KIVO, DISK_FLOPPY, "KTRZ,HD0", DISK_NONE, "E", "PROBE (E:)"},
     };
     for (const auto& c : cases) {
         ScriptedDevice dev(BUS_NET, c.family);
