@@ -60,7 +60,7 @@ QString RemoteTraceName(const QString& name, const QString& model) {
         return name;
     static const char* const zooms[][2] = {{"Z1", "F5"}, {"Z2", "F6"}, {"Z3", "F7"}, {"Z4", "F8"}};
     for (const auto& zoom : zooms)
-        if (name == QLatin1String(zoom[0]))
+        if (name.compare(QLatin1String(zoom[0]), Qt::CaseInsensitive) == 0)
             return QString::fromLatin1(zoom[1]);
     return name;
 }
