@@ -200,10 +200,12 @@ int TimePrecision(double count, float horizInterval, double horizOffset) {
     if (!std::isfinite(interval) || interval <= 0)
         return 6;
     const long double span = std::max(std::fabs(count * interval + offset), std::fabs(offset));
-    const long double digits = std::ceil(std::log10(span / interval));
+    // The ratio in extended precision, its logarithm in double: an exact power of ten must give its
+    // exponent, which the extended logarithm misses by a unit in the last place.
+    const double digits = std::ceil(std::log10(static_cast<double>(span / interval)));
     if (!std::isfinite(digits))
         return 6;
-    return static_cast<int>(std::clamp<long double>(digits + 3, 0, kMaxPrecision));
+    return static_cast<int>(std::clamp(digits + 3, 0.0, double{kMaxPrecision}));
 }
 
 int WriteAsciiWaveformData(FILE* out, const WaveformTemplate* tpl, const unsigned char* data,
