@@ -92,7 +92,7 @@ BOOL CScopeDevice::SendPanel(const QByteArray& data) {
     const int length = static_cast<int>(payload.size());
     if (IsQuillon())
         return device->WriteBinary("DTSTUP", 6) && device->WriteBinary(payload.constData(), length) ? TRUE
-                                                                                                   : FALSE;
+                                                                                                    : FALSE;
     if (!device->WriteStringNOEOI("PNSU %s", blockHeader.constData()) ||
         !device->WriteBinary(payload.constData(), length))
         return FALSE;
@@ -143,7 +143,8 @@ BOOL CScopeDevice::GetPanel(QByteArray& panel) {
     }
     // Any count the header's digits hold on the Quillon family; a block of nothing is no setup either.
     if (count < 1) {
-        QvMessageBox(QStringLiteral("Could not read panel, 'silly' panel size received"), MB_OK | MB_ICONEXCLAMATION);
+        QvMessageBox(QStringLiteral("Could not read panel, 'silly' panel size received"),
+                     MB_OK | MB_ICONEXCLAMATION);
         return FALSE;
     }
     const qsizetype total = count + 1; // and the terminator
@@ -202,18 +203,24 @@ BOOL CScopeDevice::SendWaveform(const QString& traceName, QByteArray& data) {
     }
     ReportProgress(device, payload.size());
 
+    // A register's query, its failures named after the command.
+    auto ask = [&](const char* command, QByteArray* reply) {
+        if (!device->WriteString("%s", command)) {
+            m_Status = QStringLiteral("Write ") + QLatin1String(command);
+            return false;
+        }
+        bool whole = false;
+        *reply = TrimReplyEnd(device->ReadReply(REPLY_MAX, &whole));
+        if (!whole)
+            m_Status = QStringLiteral("Read ") + QLatin1String(command);
+        return whole;
+    };
+
     // Reading both registers clears them, so that what they say afterwards is about this send.
-    if (!device->WriteString("%s", "EXR?;CMR?")) {
-        m_Status = QStringLiteral("Write EXR?;CMR?");
+    QByteArray reply;
+    if (!ask("EXR?;CMR?", &reply))
         return FALSE;
-    }
-    bool whole = false;
-    const QByteArray registers = TrimReplyEnd(device->ReadReply(REPLY_MAX, &whole));
-    if (!whole) {
-        m_Status = QStringLiteral("Read EXR?;CMR?");
-        return FALSE;
-    }
-    if (registers.size() <= 2) {
+    if (reply.size() <= 2) {
         m_Status = QStringLiteral("Read EXR?;CMR? buf size");
         return FALSE;
     }
@@ -231,28 +238,13 @@ BOOL CScopeDevice::SendWaveform(const QString& traceName, QByteArray& data) {
         return FALSE;
     }
 
-    if (!device->WriteString("%s", "EXR?")) {
-        m_Status = QStringLiteral("Write EXR?");
+    if (!ask("EXR?", &reply))
         return FALSE;
-    }
-    const QByteArray execution = device->ReadReply(REPLY_MAX, &whole);
-    if (!whole) {
-        m_Status = QStringLiteral("Read EXR?");
-        return FALSE;
-    }
-    if (!NoError(execution, "EXR"))
+    if (!NoError(reply, "EXR"))
         return FALSE; // m_Status stays "Unhandled"
-
-    if (!device->WriteString("%s", "CMR?")) {
-        m_Status = QStringLiteral("Write CMR?");
+    if (!ask("CMR?", &reply))
         return FALSE;
-    }
-    const QByteArray command = device->ReadReply(REPLY_MAX, &whole);
-    if (!whole) {
-        m_Status = QStringLiteral("Read CMR?");
-        return FALSE;
-    }
-    if (!NoError(command, "CMR")) {
+    if (!NoError(reply, "CMR")) {
         m_Status = QStringLiteral("CMR 0");
         return FALSE;
     }
@@ -305,7 +297,8 @@ BOOL CScopeDevice::GetWaveform(const QString& traceName, QByteArray& data, const
         byteOrder.emplace(device);
         device->WriteString("CHDR OFF;CORD HI;CFMT DEF9,%s%s", sixteenBits ? "WORD," : "BYTE,",
                             device->SupportsBinaryTransfers() ? "BIN" : "HEX");
-        device->WriteString("WFSU SP,%d,NP,%d,FP,%d,SN,%d", sparsing, numberOfPoints, firstPoint, segmentNumber);
+        device->WriteString("WFSU SP,%d,NP,%d,FP,%d,SN,%d", sparsing, numberOfPoints, firstPoint,
+                            segmentNumber);
         device->WriteString("%s:WF? %s", trace.constData(), block.constData());
         // The instrument may take long to prepare a long record; its first bytes are its echo.
         device->SetTimeout(WAVEFORM_FIRST_REPLY_TIMEOUT);

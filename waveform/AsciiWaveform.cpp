@@ -130,8 +130,8 @@ void WriteTriggerLines(FILE* out, const Descriptor& desc, int segments, int nomi
     for (int s = 0; s < segments; ++s) {
         // One segment kept out of a sequence is known by its place in the sequence.
         const int number = nominalSegments > 1 && segments == 1 ? segmentIndex : s + 1;
-        CLocaleFprintf(out, "#%d,%02d-%3s-%4d %02d:%02d:%02d,%g\n", number, day, monthName, year, hours, minutes,
-                       WholeSeconds(seconds), triggers[static_cast<size_t>(s)].first);
+        CLocaleFprintf(out, "#%d,%02d-%3s-%4d %02d:%02d:%02d,%g\n", number, day, monthName, year, hours,
+                       minutes, WholeSeconds(seconds), triggers[static_cast<size_t>(s)].first);
     }
 }
 
@@ -237,7 +237,8 @@ int WriteAsciiWaveformData(FILE* out, const WaveformTemplate* tpl, const unsigne
             return kAsciiNoArray;
         int length = 0, count = 0;
         const int offset = GetBlockOffset(trigtime);
-        if (offset >= 0 && GetArrayExtent("TRIGTIME", &length, &count) == 0 && count > 0 && length / count >= 16) {
+        if (offset >= 0 && GetArrayExtent("TRIGTIME", &length, &count) == 0 && count > 0 &&
+            length / count >= 16) {
             const int stride = length / count;
             for (int s = 0; s < std::min(segments, count); ++s) {
                 const unsigned char* element = data + offset + static_cast<int64_t>(s) * stride;

@@ -184,12 +184,13 @@ BOOL Tarnwell::WriteAsciiWaveform(const QString& fileName, BOOL timeColumn, char
     if (!m_loaded)
         return FALSE;
     return WriteTextFile(fileName, [&](FILE* out) {
-        const int outcome = WriteAsciiWaveformData(out, m_template, m_data, "DATA_ARRAY_1", 1, rawValues, header,
-                                                   timeColumn, delimiter, step, firstPoint);
+        const int outcome = WriteAsciiWaveformData(out, m_template, m_data, "DATA_ARRAY_1", 1, rawValues,
+                                                   header, timeColumn, delimiter, step, firstPoint);
         if (outcome == kAsciiBadElementType)
             QvMessageBox(QStringLiteral("Invalid WAVE ARRAY element type"), MB_OK | MB_ICONEXCLAMATION);
         else if (outcome == kAsciiNoArray)
-            QvMessageBox(QStringLiteral("The waveform holds no samples to write"), MB_OK | MB_ICONEXCLAMATION);
+            QvMessageBox(QStringLiteral("The waveform holds no samples to write"),
+                         MB_OK | MB_ICONEXCLAMATION);
         return outcome == kAsciiWritten;
     });
 }

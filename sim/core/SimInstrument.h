@@ -45,8 +45,8 @@ struct SimState {
     // "VBS? 'return = app.Math.F1.Alias'"; a function without an entry has an empty alias.
     QMap<QByteArray, QByteArray> mathAliases;
 
-    SimHardcopy hardcopy; // screen images and hard-copy settings (SimHardcopyCommands.cpp)
-    SimStorage storage;   // mass-storage media (SimStorageCommands.cpp)
+    SimHardcopy hardcopy;   // screen images and hard-copy settings (SimHardcopyCommands.cpp)
+    SimStorage storage;     // mass-storage media (SimStorageCommands.cpp)
     SimTransfers transfers; // panel setups and waveforms (SimTransferCommands.cpp)
 
     // The execution-error register ("EXR?", which reads and clears it): the code the last failing

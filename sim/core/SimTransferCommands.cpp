@@ -55,8 +55,8 @@ QByteArray DefaultPanel() {
 QByteArray DefaultScript() {
     QByteArray script = "' ConfigurationVBScript\r\n";
     for (int line = 0; script.size() < 12000; ++line)
-        script += "app.Acquisition.C" + QByteArray::number(line % 4 + 1) + ".VerScale = " +
-                  QByteArray::number(line % 10) + "\r\n";
+        script += "app.Acquisition.C" + QByteArray::number(line % 4 + 1) +
+                  ".VerScale = " + QByteArray::number(line % 10) + "\r\n";
     return script + "ffffffff";
 }
 
@@ -66,16 +66,17 @@ const WaveformTemplate* Template(const QString& configured) {
     static QMap<QString, std::shared_ptr<WaveformTemplate>> templates;
     QString path = configured;
     if (path.isEmpty()) {
-        const QString folder = QCoreApplication::instance()
-                                   ? QCoreApplication::applicationDirPath()
-                                   : QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()).path();
+        const QString folder =
+            QCoreApplication::instance()
+                ? QCoreApplication::applicationDirPath()
+                : QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()).path();
         path = folder + QStringLiteral("/R8xx.tpl");
     }
     std::lock_guard<std::mutex> lock(mutex);
     auto found = templates.find(path);
     if (found == templates.end())
-        found = templates.insert(path, std::shared_ptr<WaveformTemplate>(ReadWaveformTemplateFile(path),
-                                                                          FreeWaveformTemplate));
+        found = templates.insert(
+            path, std::shared_ptr<WaveformTemplate>(ReadWaveformTemplateFile(path), FreeWaveformTemplate));
     return found->get();
 }
 
@@ -273,9 +274,9 @@ void RegisterTransferCommands(SimDispatcher& d) {
                 t.segment = value;
         }
     });
-    static const char* const traces[] = {"C1", "C2", "C3", "C4", "M1", "M2", "M3", "M4", "MC", "MD", "TA",
-                                         "TB", "TC", "TD", "EA", "EB", "FE", "FF", "F1", "F2", "F3", "F4",
-                                         "F5", "F6", "F7", "F8", "Z1", "Z2", "Z3", "Z4"};
+    static const char* const traces[] = {"C1", "C2", "C3", "C4", "M1", "M2", "M3", "M4", "MC", "MD",
+                                         "TA", "TB", "TC", "TD", "EA", "EB", "FE", "FF", "F1", "F2",
+                                         "F3", "F4", "F5", "F6", "F7", "F8", "Z1", "Z2", "Z3", "Z4"};
     for (const char* name : traces) {
         const QByteArray trace(name);
         d.Add({(trace + ":WF?").constData(), (trace + ":WAVEFORM?").constData()},
@@ -286,7 +287,8 @@ void RegisterTransferCommands(SimDispatcher& d) {
 
     // The Quillon family's waveform read.
     d.Add({"WAVESRC"}, [](SimCommand& c) { c.state.transfers.waveSource = c.arguments.trimmed().toUpper(); });
-    d.Add({"DTFORM"}, [](SimCommand& c) { c.state.transfers.quillonWords = c.arguments.trimmed().toUpper() == "WORD"; });
+    d.Add({"DTFORM"},
+          [](SimCommand& c) { c.state.transfers.quillonWords = c.arguments.trimmed().toUpper() == "WORD"; });
     d.Add({"DTBORD", "DTSTART", "DTPOINTS"}, [](SimCommand&) {});
     d.Add({"DTWAVE?"}, AnswerQuillonWaveform);
 }

@@ -19,11 +19,11 @@
 
 struct SimTransfers {
     // ---- Panels ----
-    QByteArray panel;          // the classic setup (hexadecimal text); made at the first "PNSU?" when empty
+    QByteArray panel;           // the classic setup (hexadecimal text); made at the first "PNSU?" when empty
     bool panelAsScript = false; // "PNSU?" answers a setup script as text (a Kivo instrument)
-    QByteArray script;         // the script; made at the first "PNSU?" when empty
-    long long panelCount = -1; // a count to announce in place of the true one (a fault), -1: none
-    QByteArray quillonPanel;   // "DTSTUP?"; made when empty
+    QByteArray script;          // the script; made at the first "PNSU?" when empty
+    long long panelCount = -1;  // a count to announce in place of the true one (a fault), -1: none
+    QByteArray quillonPanel;    // "DTSTUP?"; made when empty
     bool awaitingQuillonPanel = false; // "DTSTUP" came: the next message is the setup
     int panelsReceived = 0;
 

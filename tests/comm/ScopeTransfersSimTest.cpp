@@ -33,7 +33,8 @@ QStringList Readable(const QStringList& commands) {
     for (QString command : commands) {
         const QRegularExpressionMatch m = block.match(command);
         if (m.hasMatch())
-            command = command.left(m.capturedStart(3)) + QStringLiteral("<%1 bytes>").arg(m.captured(3).size());
+            command =
+                command.left(m.capturedStart(3)) + QStringLiteral("<%1 bytes>").arg(m.captured(3).size());
         else if (command.size() > 60)
             command = QStringLiteral("<%1 bytes>").arg(command.size());
         out << command;
@@ -69,6 +70,14 @@ std::vector<int> Samples(QByteArray block, bool words, int count) {
 int Expected(int channel, int i, bool words) {
     const double v = 100.0 * std::sin(6.283185307179586 * (i + 25 * channel) / 250.0);
     return static_cast<int>(std::lround(words ? v * 256 : v));
+}
+
+// The block holds count samples of the channel, of acquisition first, first + step, ...
+void ExpectChannelSamples(const QByteArray& block, bool words, int channel, int first, int step, int count) {
+    const std::vector<int> samples = Samples(block, words, count);
+    ASSERT_EQ(samples.size(), static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        ASSERT_EQ(samples[i], Expected(channel, first + step * i, words)) << i;
 }
 
 class TransfersSim : public ::testing::Test {
@@ -157,14 +166,11 @@ TEST_F(TransfersSim, WaveformReadAndSendBack) {
         ASSERT_EQ(scope.GetWaveform("C2", block, "ALL", TRUE, 2, 200, 10, 0), TRUE);
     }
     const QStringList read = Commands(*device);
-    EXPECT_EQ(Text(read), Text({"CHDR?", "CORD?", "CHDR OFF;CORD HI;CFMT DEF9,WORD,BIN", "WFSU SP,2,NP,200,FP,10,SN,0",
-                                "C2:WF? ALL", "CORD LO", "CHDR OFF"}));
+    EXPECT_EQ(Text(read), Text({"CHDR?", "CORD?", "CHDR OFF;CORD HI;CFMT DEF9,WORD,BIN",
+                                "WFSU SP,2,NP,200,FP,10,SN,0", "C2:WF? ALL", "CORD LO", "CHDR OFF"}));
     Show("waveform read over ROLP", read);
     // Sent high byte first, as "CORD HI" asked; the decoder reads the samples of acquisition 10, 12, ...
-    const std::vector<int> samples = Samples(block, true, 200);
-    ASSERT_EQ(samples.size(), 200u);
-    for (int i = 0; i < 200; ++i)
-        ASSERT_EQ(samples[i], Expected(2, 10 + 2 * i, true)) << i;
+    ExpectChannelSamples(block, true, 2, 10, 2, 200);
 
     // Back into a memory, then read from there.
     QByteArray saved = CScopeDevice::FormatBlockHeader(block.size(), FAMILY_CLASSIC) + block;
@@ -174,9 +180,10 @@ TEST_F(TransfersSim, WaveformReadAndSendBack) {
         EXPECT_EQ(Text(scope.m_Status), "ok");
     }
     const QStringList sent = Commands(*device);
-    EXPECT_EQ(Text(sent), Text({"*OPC?", "EXR?;CMR?", QStringLiteral("M3:WF ALL,#9%1<%2 bytes>")
-                                                          .arg(block.size(), 9, 10, QLatin1Char('0'))
-                                                          .arg(block.size()),
+    EXPECT_EQ(Text(sent), Text({"*OPC?", "EXR?;CMR?",
+                                QStringLiteral("M3:WF ALL,#9%1<%2 bytes>")
+                                    .arg(block.size(), 9, 10, QLatin1Char('0'))
+                                    .arg(block.size()),
                                 "EXR?", "CMR?"}));
     Show("waveform sent to a memory over ROLP", sent);
     QByteArray again;
@@ -204,9 +211,9 @@ TEST_F(TransfersSim, ASequenceReadBecomesAnAsciiFile) {
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = f.readAll().split('\n');
     ASSERT_EQ(lines.size(), 3 + 4 + 1 + 400 + 1); // three header lines, four segments; the file ends a line
-    EXPECT_EQ(lines.mid(0, 4), QList<QByteArray>({"QVSIM,1234,Waveform", "Segments,4,SegmentSize,100",
-                                                  "Segment,TrigTime,TimeSinceSegment1",
-                                                  "#1,05-Mar-2009 13:04:07,0"}));
+    EXPECT_EQ(lines.mid(0, 4),
+              QList<QByteArray>({"QVSIM,1234,Waveform", "Segments,4,SegmentSize,100",
+                                 "Segment,TrigTime,TimeSinceSegment1", "#1,05-Mar-2009 13:04:07,0"}));
     EXPECT_EQ(lines[6], "#4,05-Mar-2009 13:04:07,0.003");
     EXPECT_EQ(lines[7], "Time,Ampl");
     std::printf("---- head of the ASCII file\n");
@@ -245,8 +252,8 @@ TEST_F(TransfersSim, TheRegistersStopAWaveformSend) {
 TEST_F(TransfersSim, AFaultyReplyNeverReachesTheNextCommand) {
     auto device = Device(FAMILY_CLASSIC);
     device->SetTimeout(2.0f);
-    for (auto fault : {SimTransfers::Fault::ShortBlock, SimTransfers::Fault::WrongEcho,
-                       SimTransfers::Fault::BadPrefix}) {
+    for (auto fault :
+         {SimTransfers::Fault::ShortBlock, SimTransfers::Fault::WrongEcho, SimTransfers::Fault::BadPrefix}) {
         sim.Instrument().Update([&](SimState& s) { s.transfers.nextFault = fault; });
         QByteArray block;
         {
@@ -325,10 +332,7 @@ TEST_F(TransfersSerial, WaveformsTravelAsHexadecimalText) {
     EXPECT_EQ(Text(read), Text({"CHDR?", "CORD?", "CHDR OFF;CORD HI;CFMT DEF9,BYTE,HEX",
                                 "WFSU SP,0,NP,0,FP,0,SN,0", "C1:WF? ALL", "CORD HI", "CHDR OFF"}));
     Show("waveform read over RS-232", read);
-    const std::vector<int> samples = Samples(block, false, 300);
-    ASSERT_EQ(samples.size(), 300u);
-    for (int i = 0; i < 300; ++i)
-        ASSERT_EQ(samples[i], Expected(1, i, false)) << i;
+    ExpectChannelSamples(block, false, 1, 0, 1, 300);
 
     QByteArray data = block;
     {

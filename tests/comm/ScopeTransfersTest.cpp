@@ -49,9 +49,9 @@ TEST(SendPanel, SendsTheSetupWithoutItsSavedHeaderAndReadsTheErrorRegister) {
         {setup, "EXR 0\n", TRUE, setup},
         {setup, "EXR 21\n", FALSE, setup},
         {setup, "21\n", FALSE, setup},
-        {"#9000", "0\n", FALSE, ""},       // begins like a header, too short to hold one
-        {"#90000000", "0\n", FALSE, ""},   // one short of the header
-        {Header(0), "0\n", FALSE, ""},     // a header with nothing behind it
+        {"#9000", "0\n", FALSE, ""},     // begins like a header, too short to hold one
+        {"#90000000", "0\n", FALSE, ""}, // one short of the header
+        {Header(0), "0\n", FALSE, ""},   // a header with nothing behind it
     };
     for (const auto& c : cases) {
         Instrument in;
@@ -62,8 +62,12 @@ TEST(SendPanel, SendsTheSetupWithoutItsSavedHeaderAndReadsTheErrorRegister) {
             EXPECT_TRUE(in.dev.Writes().isEmpty()) << Text(in.dev.Writes());
             continue;
         }
-        const QStringList expected{"*OPC?", "<remote>", "EXR?", QString::fromLatin1("PNSU " + Header(c.sent.size())),
-                                   QString::fromLatin1(c.sent), "EXR?"};
+        const QStringList expected{"*OPC?",
+                                   "<remote>",
+                                   "EXR?",
+                                   QString::fromLatin1("PNSU " + Header(c.sent.size())),
+                                   QString::fromLatin1(c.sent),
+                                   "EXR?"};
         EXPECT_EQ(Text(in.dev.Writes()), Text(expected));
     }
 }
@@ -100,7 +104,7 @@ TEST(GetPanel, AcceptsBlockCountsInRangeAndRefusesTheOthers) {
         {FAMILY_KIVO, Header(200000), 200000, FALSE, true},
         {FAMILY_CLASSIC, Header(0), 0, FALSE, true},
         {FAMILY_CLASSIC, "#9-00000005", 5, FALSE, true},
-        {FAMILY_CLASSIC, Header(500), 300, FALSE, false}, // the block came short
+        {FAMILY_CLASSIC, Header(500), 300, FALSE, false},    // the block came short
         {FAMILY_QUILLON, "#800250000", 250000, TRUE, false}, // any count the digits hold
         {FAMILY_QUILLON, "#800000000", 0, FALSE, true},
         {FAMILY_QUILLON, Header(5), 5, FALSE, false}, // the other family's mark is no block
@@ -147,7 +151,8 @@ TEST(GetPanel, ReadsATextReplyInPiecesAndDropsItsTerminator) {
     EXPECT_EQ(panel, QByteArray(10010, 's'));
 
     // Fewer than eleven characters, or bytes that are no text, are no setup.
-    for (const QByteArray& reply : {QByteArray("ERR\n"), QByteArray("\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c")}) {
+    for (const QByteArray& reply :
+         {QByteArray("ERR\n"), QByteArray("\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c")}) {
         Instrument other(FAMILY_CLASSIC);
         other.dev.Answer("PNSU?", reply);
         CScopeDevice otherScope(&other.dev);
@@ -200,7 +205,8 @@ TEST(SendWaveform, EachFailingStepIsNamed) {
         c.fault(in.dev);
         CScopeDevice scope(&in.dev);
         QByteArray data = Header(kTrace.size()) + kTrace;
-        EXPECT_EQ(scope.SendWaveform("M1", data), QString::fromLatin1(c.status) == "ok" ? TRUE : FALSE) << c.status;
+        EXPECT_EQ(scope.SendWaveform("M1", data), QString::fromLatin1(c.status) == "ok" ? TRUE : FALSE)
+            << c.status;
         EXPECT_EQ(Text(scope.m_Status), c.status);
         if (QString::fromLatin1(c.status) == "WriteBinary") {
             EXPECT_TRUE(in.dev.Writes().endsWith("<clear 0>")) << Text(in.dev.Writes());
@@ -216,9 +222,9 @@ TEST(SendWaveform, SendsTheBlockWithoutItsSavedHeader) {
         CScopeDevice scope(&in.dev);
         QByteArray sent = data;
         ASSERT_EQ(scope.SendWaveform("M2", sent), TRUE);
-        EXPECT_EQ(Text(in.dev.Writes()),
-                  Text({"*OPC?", "<remote>", "EXR?;CMR?", QString::fromLatin1("M2:WF ALL," + Header(kTrace.size())),
-                        QString::fromLatin1(kTrace), "EXR?", "CMR?"}));
+        EXPECT_EQ(Text(in.dev.Writes()), Text({"*OPC?", "<remote>", "EXR?;CMR?",
+                                               QString::fromLatin1("M2:WF ALL," + Header(kTrace.size())),
+                                               QString::fromLatin1(kTrace), "EXR?", "CMR?"}));
         EXPECT_EQ(sent, data); // a binary link leaves the caller's data alone
     }
 }
@@ -263,9 +269,9 @@ TEST(GetWaveform, SendsTheSetupOfEachDialectAndReturnsTheBlock) {
         QByteArray data;
         ASSERT_EQ(scope.GetWaveform("z2", data, "ALL", TRUE, 4, 500, 100, 0), TRUE);
         EXPECT_EQ(data, block);
-        EXPECT_EQ(Text(in.dev.Writes()), Text({"CHDR?", "CORD?", "CHDR OFF;CORD HI;CFMT DEF9,WORD,BIN",
-                                               "WFSU SP,4,NP,500,FP,100,SN,0", "F6:WF? ALL", "CORD LO",
-                                               "CHDR SHORT"}));
+        EXPECT_EQ(Text(in.dev.Writes()),
+                  Text({"CHDR?", "CORD?", "CHDR OFF;CORD HI;CFMT DEF9,WORD,BIN",
+                        "WFSU SP,4,NP,500,FP,100,SN,0", "F6:WF? ALL", "CORD LO", "CHDR SHORT"}));
         EXPECT_EQ(in.dev.ReadTimeouts().mid(2), QList<float>({100.0f, 7.5f, 7.5f}));
         EXPECT_EQ(in.dev.GetTimeout(), 7.5f);
     }
@@ -318,13 +324,14 @@ TEST(GetWaveform, EveryFailedReadClearsTheLinkAndPutsEverythingBack) {
         EXPECT_EQ(scope.GetWaveform("C2", data, "ALL", FALSE, 0, 0, 0, 0), FALSE) << c.what;
         EXPECT_TRUE(data.isEmpty()) << c.what;
         const QStringList writes = in.dev.Writes();
-        EXPECT_EQ(Text(writes.mid(writes.size() - 3)), Text({"<clear 0>", "CORD LO", "CHDR SHORT"})) << c.what;
+        EXPECT_EQ(Text(writes.mid(writes.size() - 3)), Text({"<clear 0>", "CORD LO", "CHDR SHORT"}))
+            << c.what;
         EXPECT_EQ(in.dev.Timeouts().mid(in.dev.Timeouts().size() - 2), QList<float>({0.1f, 7.5f})) << c.what;
         EXPECT_EQ(in.dev.GetTimeout(), 7.5f) << c.what;
         EXPECT_EQ(in.dev.PendingMessages(), 0) << c.what;
     }
-    for (const QByteArray& reply : {QByteArray("#8000000005abc\n"), QByteArray("#700000005abcde\n"),
-                                    QByteArray("#800000000\n")}) {
+    for (const QByteArray& reply :
+         {QByteArray("#8000000005abc\n"), QByteArray("#700000005abcde\n"), QByteArray("#800000000\n")}) {
         Instrument in(FAMILY_QUILLON);
         in.dev.Answer("DTWAVE?", reply);
         CScopeDevice scope(&in.dev);
@@ -343,6 +350,57 @@ TEST(GetWaveform, RefusesUnknownTracesBeforeAnyCommand) {
     EXPECT_TRUE(in.dev.Writes().isEmpty());
 }
 
+// Each transfer tells the progress callback the size of its data phase before it starts.
+TEST(Transfers, AnnounceTheirDataToTheProgressCallback) {
+    const QByteArray block = "WAVEDESC-samples";
+    const struct {
+        const char* what;
+        int family;
+        std::function<BOOL(CScopeDevice&)> run;
+        int total;
+    } cases[] = {
+        {"SendPanel", FAMILY_CLASSIC, [](CScopeDevice& s) { return s.SendPanel(Header(4) + "AAAA"); }, 4},
+        {"GetPanel", FAMILY_CLASSIC,
+         [](CScopeDevice& s) {
+             QByteArray p;
+             return s.GetPanel(p);
+         },
+         7},
+        {"SendWaveform", FAMILY_CLASSIC,
+         [&](CScopeDevice& s) {
+             QByteArray d = block;
+             return s.SendWaveform("M1", d);
+         },
+         16},
+        {"GetWaveform", FAMILY_KIVO,
+         [](CScopeDevice& s) {
+             QByteArray d;
+             return s.GetWaveform("C1", d, "ALL", FALSE, 0, 0, 0, 0);
+         },
+         17},
+        {"GetWaveform Quillon", FAMILY_QUILLON,
+         [](CScopeDevice& s) {
+             QByteArray d;
+             return s.GetWaveform("CH1", d, "ALL", FALSE, 0, 0, 0, 0);
+         },
+         4},
+    };
+    for (const auto& c : cases) {
+        Instrument in(c.family);
+        in.dev.Answer("PNSU?", Header(6) + "abcdef\n");
+        in.dev.Answer("C1:WF? ALL", ClassicReply(block));
+        in.dev.Answer("DTWAVE?", "#800000003abc\n");
+        QList<QPair<int, int>> calls;
+        in.dev.SetProgressCallback([&](int done, int total) {
+            calls.append({done, total});
+            return 0;
+        });
+        CScopeDevice scope(&in.dev);
+        EXPECT_EQ(c.run(scope), TRUE) << c.what;
+        EXPECT_EQ(calls, (QList<QPair<int, int>>{{-1, c.total}})) << c.what;
+    }
+}
+
 TEST(IsValidTraceName, FollowsTheFamilysNames) {
     const struct {
         int family;
@@ -350,18 +408,22 @@ TEST(IsValidTraceName, FollowsTheFamilysNames) {
         const char* name;
         BOOL valid;
     } cases[] = {
-        {FAMILY_CLASSIC, 4, "C1", TRUE},   {FAMILY_CLASSIC, 4, "ff", TRUE},   {FAMILY_CLASSIC, 4, "Z1", FALSE},
-        {FAMILY_CLASSIC, 2, "C4", TRUE},   {FAMILY_CLASSIC, 4, "F1", FALSE},  {FAMILY_CLASSIC, 4, "C1 ", FALSE},
-        {FAMILY_KIVO, 4, "c3", TRUE},      {FAMILY_KIVO, 4, "C5", FALSE},     {FAMILY_KIVO, 8, "C8", TRUE},
-        {FAMILY_KIVO, 2, "C3", FALSE},     {FAMILY_KIVO, 4, "z4", TRUE},      {FAMILY_KIVO, 4, "F2", TRUE},
-        {FAMILY_KIVO, 4, "F9", FALSE},     {FAMILY_KIVO, 4, "EA", FALSE},     {FAMILY_UNKNOWN, 4, "TD", TRUE},
-        {FAMILY_QUILLON, 4, "ch4", TRUE},  {FAMILY_QUILLON, 4, "MATH", TRUE}, {FAMILY_QUILLON, 4, "C1", FALSE},
+        {FAMILY_CLASSIC, 4, "C1", TRUE},   {FAMILY_CLASSIC, 4, "ff", TRUE},
+        {FAMILY_CLASSIC, 4, "Z1", FALSE},  {FAMILY_CLASSIC, 2, "C4", TRUE},
+        {FAMILY_CLASSIC, 4, "F1", FALSE},  {FAMILY_CLASSIC, 4, "C1 ", FALSE},
+        {FAMILY_KIVO, 4, "c3", TRUE},      {FAMILY_KIVO, 4, "C5", FALSE},
+        {FAMILY_KIVO, 8, "C8", TRUE},      {FAMILY_KIVO, 2, "C3", FALSE},
+        {FAMILY_KIVO, 4, "z4", TRUE},      {FAMILY_KIVO, 4, "F2", TRUE},
+        {FAMILY_KIVO, 4, "F9", FALSE},     {FAMILY_KIVO, 4, "EA", FALSE},
+        {FAMILY_UNKNOWN, 4, "TD", TRUE},   {FAMILY_QUILLON, 4, "ch4", TRUE},
+        {FAMILY_QUILLON, 4, "MATH", TRUE}, {FAMILY_QUILLON, 4, "C1", FALSE},
         {FAMILY_QUILLON, 4, "M1", TRUE},   {FAMILY_QUILLON, 4, "", FALSE},
     };
     for (const auto& c : cases) {
         ScriptedDevice dev(BUS_NET, c.family);
         dev.NbChannels = c.channels;
-        dev.MathNamePairs = {{QStringLiteral("F1"), QStringLiteral("sum")}, {QStringLiteral("F2"), QString()}};
+        dev.MathNamePairs = {{QStringLiteral("F1"), QStringLiteral("sum")},
+                             {QStringLiteral("F2"), QString()}};
         CScopeDevice scope(&dev);
         EXPECT_EQ(scope.IsValidTraceName(QString::fromLatin1(c.name)), c.valid) << c.family << " " << c.name;
     }

@@ -3,10 +3,10 @@
 // descriptor fields, a full disk, a decimal-comma locale, and its number formatter against the C
 // library's.
 #include "waveform/AsciiWaveform.h"
-#include "waveform/Tarnwell.h"
 #include "WaveformTestSupport.h"
 #include "support/DecimalCommaLocale.h"
 #include "support/ScriptedPrompter.h"
+#include "waveform/Tarnwell.h"
 
 #include <gtest/gtest.h>
 
@@ -110,7 +110,10 @@ TEST_F(AsciiWaveformTest, TheFormsOfTheDataLines) {
         {"amplitudes alone", Params({0, 64, -128}), {FALSE, ',', FALSE, FALSE}, "0\n0.25\n-0.5\n"},
         {"raw words", words, {FALSE, ',', TRUE, FALSE}, "-32768\n32767\n0\n-1\n"},
         {"raw bytes, tab", Params({-128, 5}), {TRUE, '\t', TRUE, FALSE}, "-0.25\t-128\n-0.125\t5\n"},
-        {"histogram rounds", histogram, {FALSE, ',', FALSE, TRUE}, "QVSIM,1234,Histogram\nSegments,1,SegmentSize,3\nAmpl\n0\n1\n2\n"},
+        {"histogram rounds",
+         histogram,
+         {FALSE, ',', FALSE, TRUE},
+         "QVSIM,1234,Histogram\nSegments,1,SegmentSize,3\nAmpl\n0\n1\n2\n"},
         {"offset, blank", offset, {TRUE, ' ', FALSE, FALSE}, "-0.25 -0.5\n-0.125 -0.492188\n"},
     };
     for (const auto& c : cases)
@@ -121,7 +124,8 @@ TEST_F(AsciiWaveformTest, RecordTypeLabels) {
     const struct {
         int type;
         const char* label;
-    } cases[] = {{0, "Waveform"}, {1, "Ris"}, {2, "Histogram"}, {5, "Complex"}, {6, "Envelope"}, {7, "Waveform"}};
+    } cases[] = {{0, "Waveform"}, {1, "Ris"},      {2, "Histogram"},
+                 {5, "Complex"},  {6, "Envelope"}, {7, "Waveform"}};
     for (const auto& c : cases) {
         WaveformBlockParams p = Params({1});
         p.recordType = c.type;
@@ -167,7 +171,7 @@ TEST_F(AsciiWaveformTest, ProgressEvery1024PointsAndCancel) {
     const QByteArray text = Write(Params(samples), {FALSE, ',', TRUE, FALSE}, {}, &result,
                                   [](int done, int) { return done == 1024 ? 1 : 0; });
     EXPECT_EQ(text.count('\n'), 1024);
-    EXPECT_EQ(result, FALSE); // a file cut short is no whole one
+    EXPECT_EQ(result, FALSE);                // a file cut short is no whole one
     EXPECT_TRUE(prompter.Texts().isEmpty()); // the user asked for it: no message
 }
 
@@ -190,8 +194,7 @@ TEST_F(AsciiWaveformTest, ASequenceTimesEachPointFromItsSegmentsTrigger) {
 }
 
 TEST_F(AsciiWaveformTest, ASparsedCaptureTimesItsAcquisitionSamples) {
-    const QList<QByteArray> lines =
-        Write(Params({1, 2, 3}), {TRUE, ',', TRUE, FALSE, 4, 100}).split('\n');
+    const QList<QByteArray> lines = Write(Params({1, 2, 3}), {TRUE, ',', TRUE, FALSE, 4, 100}).split('\n');
     // (100 + 4k) * 0.125 - 0.25, at the precision of a record of three points.
     EXPECT_EQ(lines.mid(0, 3), QList<QByteArray>({"12.25,1", "12.75,2", "13.25,3"}));
 }
@@ -251,10 +254,13 @@ TEST_F(AsciiWaveformTest, HostileSegmentAndTriggerFieldsWriteSafely) {
 
 TEST_F(AsciiWaveformTest, SamplesOfAnUnknownTypeFailWithAMessage) {
     BOOL result = TRUE;
-    const QByteArray text = Write(Params({1, 2}), {}, [&](QByteArray& block) {
-        unsigned char* type = DescField(tpl.get(), block, "COMM_TYPE");
-        type[0] = 5; // past the enum's list
-    }, &result);
+    const QByteArray text = Write(
+        Params({1, 2}), {},
+        [&](QByteArray& block) {
+            unsigned char* type = DescField(tpl.get(), block, "COMM_TYPE");
+            type[0] = 5; // past the enum's list
+        },
+        &result);
     EXPECT_EQ(result, FALSE);
     EXPECT_EQ(prompter.Texts(), QStringList{"Invalid WAVE ARRAY element type"});
     EXPECT_TRUE(text.endsWith("Time,Ampl\n")) << text.constData(); // the header only
@@ -266,8 +272,8 @@ TEST_F(AsciiWaveformTest, AFullDiskIsNoFinishedFile) {
     ASSERT_EQ(decoder.LoadWaveform(block, InstalledTemplatePath(), FALSE, TRUE), TRUE);
     EXPECT_EQ(decoder.WriteAsciiWaveform(QStringLiteral("/dev/full"), TRUE, ',', FALSE, TRUE, 1, 0), FALSE);
     EXPECT_EQ(prompter.Texts(), QStringList{"Cannot write ASCII waveform file (/dev/full)"});
-    EXPECT_EQ(decoder.WriteAsciiWaveform(folder.filePath(QStringLiteral("no/such/folder.txt")), TRUE, ',', FALSE,
-                                         TRUE, 1, 0),
+    EXPECT_EQ(decoder.WriteAsciiWaveform(folder.filePath(QStringLiteral("no/such/folder.txt")), TRUE, ',',
+                                         FALSE, TRUE, 1, 0),
               FALSE);
     EXPECT_EQ(prompter.Texts().last(), "Cannot create ASCII waveform file");
 }
