@@ -51,6 +51,27 @@ public:
     // device clear.
     BOOL GetHardcopy(QByteArray& image, const QString& setupCommand, int background);
 
+    // ---- Panels and waveforms (ScopeTransfers.cpp) -----------------------------------------------------
+    // Sends a panel setup as GetPanel saved it, with or without its "#9" block header; TRUE when the
+    // instrument reports no execution error (the Quillon family: when both messages went out). Data
+    // that begin "#9" but are shorter than a whole header, or hold nothing behind it, are refused before
+    // any command.
+    BOOL SendPanel(const QByteArray& data);
+    // Reads the instrument's panel setup into panel: a block's payload, or a text reply (a setup script)
+    // without its terminator. A block count out of range shows the 'silly' size message; FALSE.
+    BOOL GetPanel(QByteArray& panel);
+    // Sends a waveform (as GetWaveform read it, with or without its "#9" header) to the trace; m_Status
+    // names the step that stopped it ("ok" after success). On a link without binary transfers the data
+    // travel as hexadecimal text, and data is replaced by that text.
+    BOOL SendWaveform(const QString& traceName, QByteArray& data);
+    // Reads the trace's waveform block (blockName "ALL" for the whole of it) into data, in words
+    // (sixteenBits) or bytes, with the instrument's waveform setup set to the other arguments. FALSE,
+    // with nothing of the reply left on the link, when anything of the reply is wrong; no message.
+    BOOL GetWaveform(const QString& traceName, QByteArray& data, const QString& blockName, BOOL sixteenBits,
+                     int sparsing, int numberOfPoints, int firstPoint, int segmentNumber);
+    // Whether the instrument's family knows a trace of this name (compared in upper case).
+    BOOL IsValidTraceName(const QString& traceName);
+
     // ---- Definite-length blocks ----------------------------------------------------------------------
     // The header for a block of count bytes ("#9%09ld"; "#8%08ld" on the Quillon family); empty when
     // count is negative or does not fit the digits.

@@ -2,6 +2,7 @@
 #include "waveform/Tarnwell.h"
 
 #include "framework/Prompter.h"
+#include "waveform/AsciiWaveform.h"
 
 #include <QFile>
 
@@ -161,13 +162,13 @@ BOOL Tarnwell::LoadWaveform(QByteArray& block, const QString& templatePath, BOOL
     return TRUE;
 }
 
-BOOL Tarnwell::WriteTextFile(const QString& fileName, const std::function<void(FILE*)>& write) {
+BOOL Tarnwell::WriteTextFile(const QString& fileName, const std::function<bool(FILE*)>& write) {
     FILE* out = std::fopen(QFile::encodeName(fileName).constData(), "w");
     if (!out) {
         QvMessageBox(QString::fromLatin1(kCannotCreate), MB_OK | MB_ICONEXCLAMATION);
         return FALSE;
     }
-    write(out);
+    const bool complete = write(out);
     const bool failed = std::ferror(out) != 0;
     if (std::fclose(out) != 0 || failed) {
         // A full disk must not pass for a finished file.
@@ -175,7 +176,23 @@ BOOL Tarnwell::WriteTextFile(const QString& fileName, const std::function<void(F
                      MB_OK | MB_ICONEXCLAMATION);
         return FALSE;
     }
-    return TRUE;
+    return complete ? TRUE : FALSE;
+}
+
+BOOL Tarnwell::WriteAsciiWaveform(const QString& fileName, BOOL timeColumn, char delimiter, BOOL rawValues,
+                                  BOOL header, int step, int firstPoint) {
+    if (!m_loaded)
+        return FALSE;
+    return WriteTextFile(fileName, [&](FILE* out) {
+        const int outcome = WriteAsciiWaveformData(out, m_template, m_data, "DATA_ARRAY_1", 1, rawValues,
+                                                   header, timeColumn, delimiter, step, firstPoint);
+        if (outcome == kAsciiBadElementType)
+            QvMessageBox(QStringLiteral("Invalid WAVE ARRAY element type"), MB_OK | MB_ICONEXCLAMATION);
+        else if (outcome == kAsciiNoArray)
+            QvMessageBox(QStringLiteral("The waveform holds no samples to write"),
+                         MB_OK | MB_ICONEXCLAMATION);
+        return outcome == kAsciiWritten;
+    });
 }
 
 BOOL Tarnwell::WriteDescriptorText(const QString& fileName, int columns) {
@@ -183,5 +200,6 @@ BOOL Tarnwell::WriteDescriptorText(const QString& fileName, int columns) {
         return FALSE;
     return WriteTextFile(fileName, [&](FILE* out) {
         PrintBlock(out, m_template, m_data, "WAVEDESC", kKindBlock, 1, columns, 0, 0, 0);
+        return true;
     });
 }

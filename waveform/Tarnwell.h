@@ -39,6 +39,13 @@ public:
     static void SetProgressCallback(ProgressCallback callback);
     static ProgressCallback GetProgressCallback();
 
+    // Writes DATA_ARRAY_1 as text, one sample a line (see WriteAsciiWaveformData for the arguments).
+    // FALSE when nothing is loaded, the file cannot be created or written, the samples are of no type
+    // the writer knows (with a message each), or the progress callback cancelled (no message): a file
+    // cut short never passes for a whole one.
+    BOOL WriteAsciiWaveform(const QString& fileName, BOOL timeColumn, char delimiter, BOOL rawValues,
+                            BOOL header, int step, int firstPoint);
+
     // Writes WAVEDESC as labelled text, columns values a line. FALSE (with a message) when the file
     // cannot be created or written, or nothing is loaded.
     BOOL WriteDescriptorText(const QString& fileName, int columns);
@@ -51,8 +58,9 @@ public:
 
 protected:
     // Creates fileName in text mode, lets write fill it and closes it; FALSE with a message when the
-    // file cannot be created or a write fails.
-    static BOOL WriteTextFile(const QString& fileName, const std::function<void(FILE*)>& write);
+    // file cannot be created or a write fails, FALSE without one when write answers false (it has said
+    // why itself).
+    static BOOL WriteTextFile(const QString& fileName, const std::function<bool(FILE*)>& write);
 
 private:
     BOOL Refuse(BOOL quiet);

@@ -2,6 +2,8 @@
 // command areas.
 #include "sim/core/SimInstrument.h"
 
+#include <algorithm>
+
 namespace {
 
 // Every area of the command set; an area added in its own file is added here too.
@@ -9,18 +11,37 @@ void (*const kCommandAreas[])(SimDispatcher&) = {
     RegisterCommonCommands,   RegisterVbsCommands,
     RegisterIdentifyCommands, // after the automation queries, which it extends
     RegisterHardcopyCommands, // likewise
-    RegisterStorageCommands,
+    RegisterStorageCommands,  RegisterTransferCommands,
 };
 
 bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
+// Where the last definite-length block of text ends ("#9000000003abc"), 0 when it holds none: the
+// bytes of a block are data, blanks included.
+qsizetype BlockEnd(const QByteArray& text) {
+    qsizetype end = 0;
+    for (qsizetype i = text.indexOf('#'); i >= 0 && i + 1 < text.size(); i = text.indexOf('#', i + 1)) {
+        const int digits = text[i + 1] - '0';
+        if (digits < 1 || digits > 9 || i + 2 + digits > text.size())
+            continue;
+        bool ok = false;
+        const qsizetype length = text.mid(i + 2, digits).toLongLong(&ok);
+        if (ok && length >= 0) {
+            end = std::min<qsizetype>(text.size(), i + 2 + digits + length);
+            i = end - 1;
+        }
+    }
+    return end;
+}
+
 QByteArray Trimmed(const QByteArray& text) {
     qsizetype begin = 0, end = text.size();
     while (begin < end && IsBlank(text[begin]))
         ++begin;
-    while (end > begin && IsBlank(text[end - 1]))
+    const qsizetype block = BlockEnd(text);
+    while (end > begin && end > block && IsBlank(text[end - 1]))
         --end;
     return text.mid(begin, end - begin);
 }
@@ -129,6 +150,12 @@ QByteArray SimInstrument::Execute(const QByteArray& message) {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_state.identification.silent)
         return {};
+    if (m_state.transfers.awaitingQuillonPanel) { // the message after "DTSTUP" is the setup itself
+        m_state.transfers.awaitingQuillonPanel = false;
+        m_state.transfers.quillonPanel = message;
+        ++m_state.transfers.panelsReceived;
+        return {};
+    }
     QList<QByteArray> replies;
     bool raw = false;
     for (const QByteArray& part : SplitCommands(message)) {

@@ -11,6 +11,7 @@
 #include "sim/core/SimHardcopy.h"
 #include "sim/core/SimIdentification.h"
 #include "sim/core/SimStorage.h"
+#include "sim/core/SimTransfers.h"
 
 #include <QByteArray>
 #include <QList>
@@ -44,8 +45,9 @@ struct SimState {
     // "VBS? 'return = app.Math.F1.Alias'"; a function without an entry has an empty alias.
     QMap<QByteArray, QByteArray> mathAliases;
 
-    SimHardcopy hardcopy; // screen images and hard-copy settings (SimHardcopyCommands.cpp)
-    SimStorage storage;   // mass-storage media (SimStorageCommands.cpp)
+    SimHardcopy hardcopy;   // screen images and hard-copy settings (SimHardcopyCommands.cpp)
+    SimStorage storage;     // mass-storage media (SimStorageCommands.cpp)
+    SimTransfers transfers; // panel setups and waveforms (SimTransferCommands.cpp)
 
     // The execution-error register ("EXR?", which reads and clears it): the code the last failing
     // command left.
@@ -91,6 +93,7 @@ void RegisterCommonCommands(SimDispatcher& dispatcher);   // 488.2 commands, hea
 void RegisterVbsCommands(SimDispatcher& dispatcher);      // the automation queries
 void RegisterIdentifyCommands(SimDispatcher& dispatcher); // private and older identification queries
 void RegisterStorageCommands(SimDispatcher& dispatcher);  // media, directories, listings, "EXR?"
+void RegisterTransferCommands(SimDispatcher& dispatcher); // panel setups, waveforms, "CMR?"
 
 // The screen dump, the hard-copy setup, the screen saver and the display.
 void RegisterHardcopyCommands(SimDispatcher& dispatcher);

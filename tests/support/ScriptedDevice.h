@@ -73,6 +73,10 @@ public:
 
     bool LineReads = false;
     bool EmptyReadSucceeds = false;
+    // What Init, Remote and SupportsBinaryTransfers answer (0 by default, as the base's).
+    int InitAnswer = 0;
+    int RemoteAnswer = 0;
+    int BinaryTransfers = 0;
 
     // ---- What happened ------------------------------------------------------------------------------
 
@@ -98,11 +102,12 @@ public:
         m_queue.clear();
         m_silentReads = 0;
     }
-    // Recorded only: the base's answer stands.
+    int Init() override { return InitAnswer; }
     int Remote() override {
         m_writes << QStringLiteral("<remote>");
-        return CDevice::Remote();
+        return RemoteAnswer;
     }
+    int SupportsBinaryTransfers() override { return BinaryTransfers; }
     float SetTimeout(float seconds) override {
         m_timeouts << seconds;
         return CDevice::SetTimeout(seconds);
