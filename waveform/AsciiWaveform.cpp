@@ -1,6 +1,8 @@
 // The ASCII waveform writer.
 #include "waveform/AsciiWaveform.h"
 
+#include "waveform/BlockByteOrder.h"
+
 #include "waveform/Tarnwell.h"
 
 #include <algorithm>
@@ -40,13 +42,13 @@ public:
             return static_cast<int8_t>(p[0]);
         case kTypeWord:
         case kTypeEnum:
-            return Load<int16_t>(p);
+            return ReadNative<int16_t>(p);
         case kTypeLong:
-            return Load<int32_t>(p);
+            return ReadNative<int32_t>(p);
         case kTypeFloat:
-            return Load<float>(p);
+            return ReadNative<float>(p);
         case kTypeDouble:
-            return Load<double>(p);
+            return ReadNative<double>(p);
         default:
             return 0;
         }
@@ -57,7 +59,7 @@ public:
         if (!v)
             return 0;
         const unsigned char* p = GetValueAddress(m_data, m_offset, v);
-        return TemplateTypeWidth(v->type) >= 2 ? Load<uint16_t>(p) : p[0];
+        return TemplateTypeWidth(v->type) >= 2 ? ReadNative<uint16_t>(p) : p[0];
     }
     // A text field up to its zero byte, never past its room.
     QByteArray Text(const char* name) const {
@@ -74,12 +76,6 @@ public:
         if (!v || (v->room >= 0 && v->room < width))
             return nullptr;
         return GetValueAddress(m_data, m_offset, v);
-    }
-
-    template <typename T> static T Load(const unsigned char* p) {
-        T v;
-        std::memcpy(&v, p, sizeof v);
-        return v;
     }
 
 private:
@@ -118,12 +114,12 @@ void WriteTriggerLines(FILE* out, const Descriptor& desc, int segments, int nomi
     double seconds = 0;
     int minutes = 0, hours = 0, day = 0, month = 0, year = 0;
     if (stamp) {
-        seconds = Descriptor::Load<double>(stamp);
+        seconds = ReadNative<double>(stamp);
         minutes = stamp[8];
         hours = stamp[9];
         day = stamp[10];
         month = stamp[11];
-        year = Descriptor::Load<int16_t>(stamp + 12);
+        year = ReadNative<int16_t>(stamp + 12);
     }
     const char* monthName = month >= 1 && month <= 12 ? kMonthNames[month - 1] : "???";
     const int segmentIndex = static_cast<int>(desc.Number("SEGMENT_INDEX"));
@@ -242,8 +238,8 @@ int WriteAsciiWaveformData(FILE* out, const WaveformTemplate* tpl, const unsigne
             const int stride = length / count;
             for (int s = 0; s < std::min(segments, count); ++s) {
                 const unsigned char* element = data + offset + static_cast<int64_t>(s) * stride;
-                triggers[static_cast<size_t>(s)] = {Descriptor::Load<double>(element),
-                                                    Descriptor::Load<double>(element + 8)};
+                triggers[static_cast<size_t>(s)] = {ReadNative<double>(element),
+                                                    ReadNative<double>(element + 8)};
             }
         }
     }
@@ -296,7 +292,7 @@ int WriteAsciiWaveformData(FILE* out, const WaveformTemplate* tpl, const unsigne
                 return kAsciiCancelled;
         }
         const unsigned char* p = samples + static_cast<int64_t>(i) * stride;
-        const int value = words ? Descriptor::Load<int16_t>(p) : static_cast<int8_t>(p[0]);
+        const int value = words ? ReadNative<int16_t>(p) : static_cast<int8_t>(p[0]);
         char* at = buffer.Room();
         if (time) {
             long double t;
