@@ -36,6 +36,12 @@ int PollPeriodMs(int refreshRate) {
     return qMax(1, 1000 / refreshRate);
 }
 
+int IdlePollPeriod(int period, qint64 msSinceSend) {
+    if (msSinceSend >= 0 && msSinceSend < TERMINAL_AFTER_SEND_WINDOW)
+        return qMin(period, int(TERMINAL_AFTER_SEND_PERIOD));
+    return period;
+}
+
 int NextPollPeriod(bool focusInTerminal, bool autoUpdate, bool busy, const std::function<bool()>& poll,
                    int period) {
     if (focusInTerminal && autoUpdate && !busy && poll && poll())

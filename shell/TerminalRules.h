@@ -27,6 +27,12 @@ enum : int { TERMINAL_FORMAT_TEXT = 0, TERMINAL_FORMAT_HEX = 1 };
 // never makes a period below 1 ms (a rate over 1000) or a negative one (a negative rate counts as 0).
 int PollPeriodMs(int refreshRate);
 
+// The period of a poll that brought nothing. For a second after a line was sent (msSinceSend from 0 to
+// 999) polls come at least every 20 ms, so that an answer shows as soon as it is there rather than up
+// to a whole period later; otherwise (also for a negative msSinceSend: nothing sent yet) it is period.
+enum : int { TERMINAL_AFTER_SEND_PERIOD = 20, TERMINAL_AFTER_SEND_WINDOW = 1000 };
+int IdlePollPeriod(int period, qint64 msSinceSend);
+
 // The poll's next period. The pane reads (poll) only while the focus is in its terminal, auto-update
 // is on and the document is not busy; after a read that brought data the next tick comes in 1 ms, so a
 // long reply drains quickly, otherwise after period.

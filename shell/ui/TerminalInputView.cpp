@@ -1,16 +1,16 @@
 // The terminal's input pane and its toolbars.
 #include "shell/ui/TerminalInputView.h"
 
-#include "shell/DisplayFlags.h"
 #include "framework/FileDialogs.h"
 #include "framework/Shell.h"
 #include "framework/ui/CommandActions.h"
-#include "shell/ui/MainMenu.h"
 #include "resources/ResourceIds.h"
+#include "shell/DisplayFlags.h"
 #include "shell/FileUtils.h"
 #include "shell/QuorvexApp.h"
 #include "shell/TerminalRules.h"
 #include "shell/ui/MainFrame.h"
+#include "shell/ui/MainMenu.h"
 #include "shell/ui/Pictures.h"
 #include "shell/ui/TerminalDialogs.h"
 #include "shell/ui/TerminalDoc.h"
@@ -134,6 +134,8 @@ void CTerminalInputView::keyPressEvent(QKeyEvent* event) {
     if (enter) {
         // The whole line that holds the caret goes out, before the line break is in the text.
         m_session.SendTypedLine(textCursor().block().text());
+        if (CTerminalOutputView* output = Doc() ? Doc()->OutputView() : nullptr)
+            output->PollSoon();
     }
     QPlainTextEdit::keyPressEvent(event);
 }

@@ -1,9 +1,9 @@
 // The terminal's output pane.
 #include "shell/ui/TerminalOutputView.h"
 
-#include "shell/DisplayFlags.h"
 #include "framework/Clipboard.h"
 #include "framework/Prompter.h"
+#include "shell/DisplayFlags.h"
 #include "shell/QuorvexApp.h"
 #include "shell/TerminalRules.h"
 #include "shell/ui/TerminalDoc.h"
@@ -12,6 +12,8 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QTextBlock>
+
+#include <climits>
 
 namespace {
 ViewRef<CTerminalOutputView> g_mostRecent;
@@ -55,18 +57,43 @@ int CTerminalOutputView::ReadDevice(char* buffer, int max) {
 }
 
 BOOL CTerminalOutputView::Refresh() {
+    // A long reply is drained here in its 512-byte reads and shown with one insertion, rather than one
+    // read and one insertion (with its layout and paint) per timer tick: a screen print in hex then
+    // shows in a fraction of the time. A short read ends the batch (the reply's end, or all that came so
+    // far), and so do a piece count and a time budget, so the window keeps answering the user.
+    QElapsedTimer spent;
+    spent.start();
+    const float firstTimeout = m_fReadTimeout;
+    QString shown;
+    int estimate = 0;
     char buffer[kReadBufferSize];
-    const int count = ReadDevice(buffer, kReadMax);
-    if (count <= 0)
+    for (int piece = 0; piece < kPiecesPerRefresh && spent.elapsed() < kRefreshBudgetMs; ++piece) {
+        const int count = ReadDevice(buffer, kReadMax);
+        // The reads after the first wait no longer than a poll's: a macro's one-second read must not
+        // wait a second more at the reply's end.
+        m_fReadTimeout = qMin(firstTimeout, kPollTimeout);
+        if (count <= 0)
+            break;
+        estimate = int(qMin<qint64>(
+            INT_MAX, qint64(estimate) + OutputGrowthEstimate(count, TerminalProfile::DisplayFormat())));
+        shown += Shown(buffer, count, kReadBufferSize);
+        if (count < kReadMax)
+            break;
+    }
+    m_fReadTimeout = firstTimeout;
+    if (estimate == 0)
         return FALSE;
-    AppendOutput(buffer, count, kReadBufferSize);
+    MakeRoomFor(estimate);
+    Insert(shown);
     return TRUE;
 }
 
 BOOL CTerminalOutputView::MakeRoomFor(int estimate) {
-    const QString text = toPlainText();
-    if (!OutputWouldBeFull(text.size(), estimate))
+    // The length without copying the text out: the pane can hold a million characters, and this runs
+    // for every reply.
+    if (!OutputWouldBeFull(qMax(0, document()->characterCount() - 1), estimate))
         return TRUE;
+    const QString text = toPlainText();
     const int answer = QvMessageBox(OutputFullQuestion(document()->blockCount()), MB_YESNO | MB_ICONQUESTION);
     if (answer == IDYES) {
         Clipboard::Instance().SetText(text);
@@ -84,9 +111,13 @@ BOOL CTerminalOutputView::MakeRoomFor(int estimate) {
 void CTerminalOutputView::AppendOutput(const char* bytes, int count, int bufferSize) {
     if (count <= 0)
         return;
-    const int format = TerminalProfile::DisplayFormat();
-    MakeRoomFor(OutputGrowthEstimate(count, format));
-    Insert(format == TERMINAL_FORMAT_HEX ? HexDump(bytes, count) : ReplyText(bytes, count, bufferSize));
+    MakeRoomFor(OutputGrowthEstimate(count, TerminalProfile::DisplayFormat()));
+    Insert(Shown(bytes, count, bufferSize));
+}
+
+QString CTerminalOutputView::Shown(const char* bytes, int count, int bufferSize) {
+    return TerminalProfile::DisplayFormat() == TERMINAL_FORMAT_HEX ? HexDump(bytes, count)
+                                                                   : ReplyText(bytes, count, bufferSize);
 }
 
 void CTerminalOutputView::Insert(const QString& text) {
@@ -111,8 +142,14 @@ void CTerminalOutputView::OnTimer() {
     CTerminalDoc* doc = Doc();
     const int next = NextPollPeriod(
         FocusIsInTerminal(), TerminalProfile::AutoUpdate() != 0, doc && doc->IsBusy(),
-        [this] { return Refresh() != FALSE; }, m_nPeriod);
+        [this] { return Refresh() != FALSE; },
+        IdlePollPeriod(m_nPeriod, m_sinceSend.isValid() ? m_sinceSend.elapsed() : -1));
     m_timer.start(next);
+}
+
+void CTerminalOutputView::PollSoon() {
+    m_sinceSend.start();
+    m_timer.start(1);
 }
 
 void CTerminalOutputView::focusInEvent(QFocusEvent* event) {

@@ -15,6 +15,23 @@ TEST(TerminalRules, PollPeriodFollowsTheRefreshRate) {
         EXPECT_EQ(PollPeriodMs(c.rate), c.period) << c.rate;
 }
 
+TEST(TerminalRules, ForASecondAfterASendAnIdlePollComesSoon) {
+    struct Case {
+        int period;
+        qint64 sinceSend;
+        int idle;
+    } cases[] = {
+        {100, -1, 100},   // nothing sent yet
+        {100, 0, 20},     // just sent
+        {100, 999, 20},   // the last moment of the second
+        {100, 1000, 100}, // the second is over
+        {1000, 500, 20},  // a slow refresh rate too
+        {10, 500, 10},    // a faster configured period stays
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IdlePollPeriod(c.period, c.sinceSend), c.idle) << c.period << " " << c.sinceSend;
+}
+
 TEST(TerminalRules, ThePollReadsOnlyWithTheFocusAutoUpdateAndNotBusy) {
     struct Case {
         bool focus, autoUpdate, busy, data;

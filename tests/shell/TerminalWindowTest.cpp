@@ -3,9 +3,6 @@
 // three dialogs with their profile values, and pictures of the window and the dialogs.
 #include "comm/NetworkDevice.h"
 #include "framework/Profile.h"
-#include "support/ScriptedPrompter.h"
-#include "support/ScriptedServices.h"
-#include "support/TestProfile.h"
 #include "framework/ui/DialogRunner.h"
 #include "framework/ui/WindowKinds.h"
 #include "resources/ResourceIds.h"
@@ -19,12 +16,17 @@
 #include "shell/ui/TerminalInputView.h"
 #include "shell/ui/TerminalOutputView.h"
 #include "sim/core/RolpServer.h"
+#include "sim/core/SimHardcopy.h"
+#include "support/ScriptedPrompter.h"
+#include "support/ScriptedServices.h"
+#include "support/TestProfile.h"
 
 #include "QtTestSupport.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPainter>
 #include <QRadioButton>
 #include <QTest>
 #include <QToolBar>
@@ -33,6 +35,31 @@
 namespace {
 void Shoot(QWidget& w, const char* name) {
     w.grab().save(QStringLiteral(QUORVEX_BIN_DIR "/%1.png").arg(QLatin1String(name)));
+}
+
+// The controls of dialog whose place in the dialog's picture shows nothing but one colour: laid out
+// but not drawn (a button cut off or covered), so the user would not see them.
+QStringList UnpaintedControls(QDialog& dialog) {
+    dialog.adjustSize();
+    // As a picture shows it: what was drawn transparent shows the background.
+    const QImage grabbed = dialog.grab().toImage();
+    QImage picture(grabbed.size(), QImage::Format_RGB32);
+    picture.fill(dialog.palette().color(QPalette::Window));
+    QPainter(&picture).drawImage(0, 0, grabbed);
+    QStringList unpainted;
+    for (QWidget* w : dialog.findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(&dialog) || w->objectName().isEmpty())
+            continue; // the controls are the widgets with an id
+        const QRect place(w->mapTo(&dialog, QPoint(0, 0)), w->size());
+        const QImage part = picture.copy(place);
+        bool drawn = false;
+        for (int y = 0; y < part.height() && !drawn; ++y)
+            for (int x = 0; x < part.width() && !drawn; ++x)
+                drawn = part.pixel(x, y) != part.pixel(0, 0);
+        if (!drawn || !picture.rect().contains(place))
+            unpainted << w->objectName();
+    }
+    return unpainted;
 }
 
 class TerminalWindowTest : public ::testing::Test {
@@ -123,6 +150,22 @@ TEST_F(TerminalWindowTest, ATypedQueryShowsItsReplyAtOnceInTextAndInHex) {
     output->setFocus();
     QTest::keyClicks(output, "abc");
     EXPECT_FALSE(output->toPlainText().contains("abc"));
+}
+
+TEST_F(TerminalWindowTest, ALongReplyShowsWholeInHex) {
+    // A screen print, many 512-byte reads, read and shown in batches: the dump is the reply's, line for
+    // line, with no piece lost, doubled or out of order.
+    sim.Instrument().Update([](SimState& s) { s.hardcopy.screen = SimScreenSpec{200, 100, 8, false}; });
+    Type("HCSU DEV,BMP");
+    Profile::WriteInt("Terminal", "DisplayFormat", 1);
+    output->clear();
+    Type("SCDP");
+    QByteArray reply = DrawSimScreen(SimScreenSpec{200, 100, 8, false}) + '\n';
+    const QString expected = HexDump(reply.constData(), int(reply.size())).replace("\r\n", "\n");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return output->toPlainText().size() >= expected.size(); }, 5000))
+        << output->toPlainText().size() << " of " << expected.size();
+    QTest::qWait(50); // nothing more comes
+    EXPECT_EQ(output->toPlainText(), expected);
 }
 
 TEST_F(TerminalWindowTest, WithAutoUpdateOffOnlyARefreshReads) {
@@ -317,4 +360,12 @@ TEST_F(TerminalWindowTest, SerialPollShowsTheStatusByteOrSaysItFailed) {
     EXPECT_EQ(prompter.Texts(), QStringList({"The serial poll failed: the instrument did not answer, or its "
                                              "connection cannot be polled."}));
     EXPECT_EQ(dialogs.Runs().size(), 1);
+}
+
+TEST_F(TerminalWindowTest, EveryControlOfTheThreeDialogsShowsInItsPicture) {
+    CTerminalSettingsDialog settings;
+    CTerminalMacrosDialog macros;
+    CSerialPollDialog poll;
+    for (QDialog* d : std::initializer_list<QDialog*>{&settings, &macros, &poll})
+        EXPECT_EQ(UnpaintedControls(*d), QStringList()) << d->metaObject()->className();
 }
