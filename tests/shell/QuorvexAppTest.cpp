@@ -453,6 +453,9 @@ TEST_F(AppTest, TheFirmwareWizardPausesTheDisplaysAutoRefreshBeforeItOpens) {
         refreshWhenOpened << g_bDisplayAutoRefresh;
         sleptWhenOpened = clock.TotalSlept();
     };
+    CDevice* device = app.GetActiveDevice();
+    const int family = device->ModelFamily;
+    device->ModelFamily = FAMILY_CLASSIC;
     const quint64 slept = clock.TotalSlept();
     g_bDisplayAutoRefresh = TRUE;
     EXPECT_TRUE(app.ExecuteCommand(ID_FIRMWARE_UPDATE_WIZARD));
@@ -462,6 +465,7 @@ TEST_F(AppTest, TheFirmwareWizardPausesTheDisplaysAutoRefreshBeforeItOpens) {
     EXPECT_TRUE(app.ExecuteCommand(ID_FIRMWARE_UPDATE_WIZARD));
     EXPECT_EQ(clock.TotalSlept(), slept + 500);
     EXPECT_EQ(refreshWhenOpened, QList<BOOL>({FALSE, FALSE}));
+    device->ModelFamily = family;
 }
 
 TEST_F(AppTest, FirmwareCommandsOnlyForTheClassicFamily) {
