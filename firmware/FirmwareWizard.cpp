@@ -169,9 +169,9 @@ CFirmwareUpdateWizardSheet::CFirmwareUpdateWizardSheet(std::weak_ptr<CDevice> de
                                                        CInternetFirmwareUpdate* client)
     : m_device(std::move(device)), m_state(state), m_client(client ? *client : FirmwareClient()),
       m_pParent(parent) {
-    m_pages = {&m_Start,     &m_NoConnection, &m_Connected,   &m_IdentifyScope, &m_SelectScope,
-               &m_ScopeData, &m_ShowUpdate,   &m_UpdateFlash, &m_CreateFloppy,  &m_Procedure,
-               &m_NotAvailable, &m_OtherFiles, &m_End,        &m_NoUpdate};
+    m_pages = {&m_Start,        &m_NoConnection, &m_Connected,   &m_IdentifyScope, &m_SelectScope,
+               &m_ScopeData,    &m_ShowUpdate,   &m_UpdateFlash, &m_CreateFloppy,  &m_Procedure,
+               &m_NotAvailable, &m_OtherFiles,   &m_End,         &m_NoUpdate};
     for (CFirmwareUpdateWizardPage* page : m_pages)
         page->m_pSheet = this;
     m_initialised.assign(m_pages.size(), false);

@@ -39,8 +39,8 @@ struct FirmwareWizardState {
     // The instrument being updated, as the device list shares it: locked for each use, since the scope
     // finder (or a reload of the list) may remove it between two pages.
     std::weak_ptr<CDevice> device;
-    int online = 0;        // 1 once the instrument answered identification and can be updated remotely
-    QList<int> history;    // template ids of the pages Next came through, the last one last
+    int online = 0;     // 1 once the instrument answered identification and can be updated remotely
+    QList<int> history; // template ids of the pages Next came through, the last one last
     QString currentVersion;
     QString latestVersion;
     QString identity; // "VELMAR,model,serial number,version"
@@ -201,7 +201,13 @@ public:
 
 class CFirmwareUpdateWizardIdentifyScope : public CFirmwareUpdateWizardPage {
 public:
-    enum { IDD = 206, IDC_MODEL = 1209, IDC_SERIAL_NUMBER = 1210, IDC_CURRENT_VERSION = 1211, IDC_NEXT_TEXT = 1239 };
+    enum {
+        IDD = 206,
+        IDC_MODEL = 1209,
+        IDC_SERIAL_NUMBER = 1210,
+        IDC_CURRENT_VERSION = 1211,
+        IDC_NEXT_TEXT = 1239
+    };
     CFirmwareUpdateWizardIdentifyScope() : CFirmwareUpdateWizardPage(IDD) {}
     void DoDataExchange(CDataExchange& dx) override;
     BOOL OnSetActive() override;

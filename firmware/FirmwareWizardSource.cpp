@@ -1,11 +1,11 @@
 // The wizard's first pages: the source of the firmware (a CD or the maker's server), the connection and
 // the database, and the identification of the instrument, by the instrument itself or by the user.
+#include "comm/TextHelpers.h"
 #include "firmware/CdDrives.h"
 #include "firmware/FirmwareServerSettings.h"
 #include "firmware/FirmwareText.h"
 #include "firmware/FirmwareWizard.h"
 #include "firmware/InternetFirmwareUpdate.h"
-#include "comm/TextHelpers.h"
 #include "framework/AppPaths.h"
 #include "framework/Profile.h"
 #include "framework/Prompter.h"
@@ -25,11 +25,12 @@ QString Identity(const QString& model, const QString& serialNumber, const QStrin
 // ---- Start ----------------------------------------------------------------------------------------
 
 QString CFirmwareUpdateWizardStart::CdQuestion(char letter) {
-    return QString::asprintf("A CD has been detected in drive %c:\nthat seems to contain the files required to "
-                             "update a Velmar scope.\n\nNote: It is quite possible that a more recent "
-                             "firmware upgrade version\nis available on the Internet.\n\nWould you like to "
-                             "use this CD instead of connecting to the Internet ?",
-                             letter);
+    return QString::asprintf(
+        "A CD has been detected in drive %c:\nthat seems to contain the files required to "
+        "update a Velmar scope.\n\nNote: It is quite possible that a more recent "
+        "firmware upgrade version\nis available on the Internet.\n\nWould you like to "
+        "use this CD instead of connecting to the Internet ?",
+        letter);
 }
 
 BOOL CFirmwareUpdateWizardStart::OnSetActive() {
@@ -75,8 +76,8 @@ int CFirmwareUpdateWizardStart::ConnectToServer(const QString& localFolder) {
     Profile::WriteString(QStringLiteral("Paths"), QStringLiteral("Firmware"), localFolder);
     progress.SetText(QStringLiteral("Connecting to ") + server.displayName);
     CInternetFirmwareUpdate& client = Client();
-    if (!client.Connect(server.host, QString::fromLatin1(CInternetFirmwareUpdate::kServerFolder), server.account,
-                        server.password, localFolder)) {
+    if (!client.Connect(server.host, QString::fromLatin1(CInternetFirmwareUpdate::kServerFolder),
+                        server.account, server.password, localFolder)) {
         progress.DestroyWindow();
         return CFirmwareUpdateWizardNoConnection::IDD;
     }
@@ -164,11 +165,12 @@ void CFirmwareUpdateWizardIdentifyScope::DoDataExchange(CDataExchange& dx) {
 
 BOOL CFirmwareUpdateWizardIdentifyScope::OnSetActive() {
     SetWizardButtons(PSWIZB_BACK | PSWIZB_NEXT);
-    m_strNextText = IsServerSource() ? QStringLiteral("Click the &Next button to connect to the Velmar internet "
-                                                      "server and determine whether a firmware update is "
-                                                      "available for your scope.")
-                                     : QStringLiteral("Click the &Next button to determine whether a firmware "
-                                                      "update is available for your scope.");
+    m_strNextText = IsServerSource()
+                        ? QStringLiteral("Click the &Next button to connect to the Velmar internet "
+                                         "server and determine whether a firmware update is "
+                                         "available for your scope.")
+                        : QStringLiteral("Click the &Next button to determine whether a firmware "
+                                         "update is available for your scope.");
     FirmwareWizardState& state = State();
     if (state.online) {
         if (const std::shared_ptr<CDevice> device = state.device.lock()) {
@@ -272,8 +274,9 @@ int CFirmwareUpdateWizardScopeData::OnWizardNext() {
     }
     if (VersionStringToInt(version) < 1) {
         m_bFocusSerialNumber = FALSE;
-        QvMessageBox(QStringLiteral("The version number appears to be invalid.\nPlease correct it and retry\n"),
-                     MB_OK | MB_ICONEXCLAMATION);
+        QvMessageBox(
+            QStringLiteral("The version number appears to be invalid.\nPlease correct it and retry\n"),
+            MB_OK | MB_ICONEXCLAMATION);
         return Stay();
     }
     FirmwareWizardState& state = State();
@@ -282,8 +285,9 @@ int CFirmwareUpdateWizardScopeData::OnWizardNext() {
     if (IsServerSource()) {
         const qsizetype length = m_strSerialNumber.size();
         if (length < 8 || length > 15) {
-            QvMessageBox(QStringLiteral("Invalid serial number; must be minimum 8, maximum 15 characters long."),
-                         MB_OK | MB_ICONEXCLAMATION);
+            QvMessageBox(
+                QStringLiteral("Invalid serial number; must be minimum 8, maximum 15 characters long."),
+                MB_OK | MB_ICONEXCLAMATION);
             m_bFocusSerialNumber = TRUE;
             // The entry runs again, and puts the focus on the serial number.
             Stay();

@@ -165,25 +165,29 @@ const QString kWebsite = QStringLiteral("Feel free to visit the Velmar website !
 
 void BuildStart(CFirmwareWizardPageWidget* p) {
     Para(p, QStringLiteral("Welcome to the Firmware Update Wizard"), true);
-    Para(p, QStringLiteral("This wizard updates the firmware of your Velmar instrument from the Internet or from "
-                           "a Velmar-supplied CD."));
+    Para(p, QStringLiteral(
+                "This wizard updates the firmware of your Velmar instrument from the Internet or from "
+                "a Velmar-supplied CD."));
     Para(p, QStringLiteral("IMPORTANT"), true);
     Para(p, QStringLiteral("To update from a CD, insert the CD now."));
-    Para(p, QStringLiteral("If your connection to the Internet is made by hand (modem), connect to the Internet "
-                           "now."));
+    Para(p,
+         QStringLiteral("If your connection to the Internet is made by hand (modem), connect to the Internet "
+                        "now."));
     Para(p, WithoutMnemonics(QStringLiteral("Click the &Next button to start the update process. ")));
 }
 
 void BuildNoConnection(CFirmwareWizardPageWidget* p) {
     Para(p, QStringLiteral("The connection to the Velmar Internet server could not be established."), true);
     Para(p, QStringLiteral("Please connect to the Internet, then press the Back button to try again."));
-    Para(p, QStringLiteral("Your connection may not allow FTP transfers. To test it, open this address of the "
-                           "Velmar server with your web browser:"));
+    Para(p,
+         QStringLiteral("Your connection may not allow FTP transfers. To test it, open this address of the "
+                        "Velmar server with your web browser:"));
     Static(p, CFirmwareUpdateWizardNoConnection::IDC_SERVER_ADDRESS)
         ->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    Para(p, QStringLiteral("The browser should show the list of the files in the server's firmware folder. If "
-                           "it shows an error instead, FTP transfers are blocked between this PC and the "
-                           "Internet; ask your network administrator."));
+    Para(p,
+         QStringLiteral("The browser should show the list of the files in the server's firmware folder. If "
+                        "it shows an error instead, FTP transfers are blocked between this PC and the "
+                        "Internet; ask your network administrator."));
 }
 
 void BuildConnected(CFirmwareWizardPageWidget* p, CFirmwareUpdateWizardConnected& page) {
@@ -208,12 +212,14 @@ void BuildIdentifyScope(CFirmwareWizardPageWidget* p) {
 void BuildSelectScope(CFirmwareWizardPageWidget* p, CFirmwareUpdateWizardSelectScope& page) {
     using Page = CFirmwareUpdateWizardSelectScope;
     Para(p, QStringLiteral("The wizard could not determine the model of your instrument."), true);
-    Para(p, QStringLiteral("An instrument with a floppy drive can still be updated: choose its model below."));
+    Para(p,
+         QStringLiteral("An instrument with a floppy drive can still be updated: choose its model below."));
     auto* models = WithId(new QComboBox(p), Page::IDC_MODELS);
     models->setEditable(false);
     p->Column()->addWidget(models);
-    Para(p, QStringLiteral("The model and the firmware version are shown on the instrument: press SHOW STATUS "
-                           "and select 'System'."));
+    Para(p,
+         QStringLiteral("The model and the firmware version are shown on the instrument: press SHOW STATUS "
+                        "and select 'System'."));
     Para(p, QStringLiteral("Older instruments with a 68020 CPU cannot be updated remotely."));
     QObject::connect(Button(p, Page::IDC_CPU_HELP, QStringLiteral("How to determine the CPU type ?")),
                      &QPushButton::clicked, p, [&page] { page.OnCpuHelp(); });
@@ -320,20 +326,23 @@ void BuildOtherFiles(CFirmwareWizardPageWidget* p) {
     Para(p, QStringLiteral("Select a file and click \"Download\"."));
     Unavailable(Button(p, 1216, QStringLiteral("Download")));
     Para(p, QStringLiteral("The documents are PDF files, which Adobe Acrobat reads:"));
-    Link(p, CFirmwareUpdateWizardOtherFiles::IDC_READER_LINK, QStringLiteral("Adobe Acrobat Download Web Page"));
+    Link(p, CFirmwareUpdateWizardOtherFiles::IDC_READER_LINK,
+         QStringLiteral("Adobe Acrobat Download Web Page"));
 }
 
 void BuildEnd(CFirmwareWizardPageWidget* p) {
-    Para(p, QStringLiteral("The Firmware Update procedure has finished, Click on the Finish button to exit the "
-                           "wizard."),
+    Para(p,
+         QStringLiteral("The Firmware Update procedure has finished, Click on the Finish button to exit the "
+                        "wizard."),
          true);
     Para(p, kWebsite);
     Link(p, CFirmwareUpdateWizardClosingPage::IDC_WEB_LINK, MakerWebAddress());
 }
 
 void BuildNoUpdate(CFirmwareWizardPageWidget* p) {
-    Para(p, QStringLiteral("No firmware upgrade is available for your instrument: the latest release is "
-                           "installed already."),
+    Para(p,
+         QStringLiteral("No firmware upgrade is available for your instrument: the latest release is "
+                        "installed already."),
          true);
     Para(p, kWebsite);
     Link(p, CFirmwareUpdateWizardClosingPage::IDC_WEB_LINK, MakerWebAddress());
@@ -391,21 +400,50 @@ CFirmwareUpdateWizardDialog::CFirmwareUpdateWizardDialog(CFirmwareUpdateWizardSh
         CFirmwareUpdateWizardPage* page = sheet.GetPage(i);
         auto* widget = new CFirmwareWizardPageWidget(*page, m_stack);
         switch (page->TemplateId()) {
-        case CFirmwareUpdateWizardStart::IDD: BuildStart(widget); break;
-        case CFirmwareUpdateWizardNoConnection::IDD: BuildNoConnection(widget); break;
-        case CFirmwareUpdateWizardConnected::IDD: BuildConnected(widget, sheet.m_Connected); break;
-        case CFirmwareUpdateWizardIdentifyScope::IDD: BuildIdentifyScope(widget); break;
-        case CFirmwareUpdateWizardSelectScope::IDD: BuildSelectScope(widget, sheet.m_SelectScope); break;
-        case CFirmwareUpdateWizardScopeData::IDD: BuildScopeData(widget); break;
-        case CFirmwareUpdateWizardShowUpdate::IDD: BuildShowUpdate(widget); break;
-        case CFirmwareUpdateWizardUpdateFlash::IDD: BuildUpdateFlash(widget); break;
-        case CFirmwareUpdateWizardCreateFloppy::IDD: BuildCreateFloppy(widget); break;
-        case CFirmwareUpdateWizardProcedure::IDD: BuildProcedure(widget); break;
-        case CFirmwareUpdateWizardNotAvailable::IDD: BuildNotAvailable(widget); break;
-        case CFirmwareUpdateWizardOtherFiles::IDD: BuildOtherFiles(widget); break;
-        case CFirmwareUpdateWizardEnd::IDD: BuildEnd(widget); break;
-        case CFirmwareUpdateWizardNoUpdate::IDD: BuildNoUpdate(widget); break;
-        default: break;
+        case CFirmwareUpdateWizardStart::IDD:
+            BuildStart(widget);
+            break;
+        case CFirmwareUpdateWizardNoConnection::IDD:
+            BuildNoConnection(widget);
+            break;
+        case CFirmwareUpdateWizardConnected::IDD:
+            BuildConnected(widget, sheet.m_Connected);
+            break;
+        case CFirmwareUpdateWizardIdentifyScope::IDD:
+            BuildIdentifyScope(widget);
+            break;
+        case CFirmwareUpdateWizardSelectScope::IDD:
+            BuildSelectScope(widget, sheet.m_SelectScope);
+            break;
+        case CFirmwareUpdateWizardScopeData::IDD:
+            BuildScopeData(widget);
+            break;
+        case CFirmwareUpdateWizardShowUpdate::IDD:
+            BuildShowUpdate(widget);
+            break;
+        case CFirmwareUpdateWizardUpdateFlash::IDD:
+            BuildUpdateFlash(widget);
+            break;
+        case CFirmwareUpdateWizardCreateFloppy::IDD:
+            BuildCreateFloppy(widget);
+            break;
+        case CFirmwareUpdateWizardProcedure::IDD:
+            BuildProcedure(widget);
+            break;
+        case CFirmwareUpdateWizardNotAvailable::IDD:
+            BuildNotAvailable(widget);
+            break;
+        case CFirmwareUpdateWizardOtherFiles::IDD:
+            BuildOtherFiles(widget);
+            break;
+        case CFirmwareUpdateWizardEnd::IDD:
+            BuildEnd(widget);
+            break;
+        case CFirmwareUpdateWizardNoUpdate::IDD:
+            BuildNoUpdate(widget);
+            break;
+        default:
+            break;
         }
         widget->Column()->addStretch();
         m_stack->addWidget(widget);

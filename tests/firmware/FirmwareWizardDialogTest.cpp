@@ -153,7 +153,8 @@ TEST_F(WizardTest, AWalkThroughTheWindowAgainstTheInstrumentAndTheServer) {
         Profile::WriteString("FirmwareUpdate", "ServerPassword", "wrong");
         w.Click(ID_WIZNEXT);
         EXPECT_EQ(w.Page(), kNoConnection);
-        EXPECT_EQ(w.Text(CFirmwareUpdateWizardNoConnection::IDC_SERVER_ADDRESS), "ftp://" + server.Host() + "/");
+        EXPECT_EQ(w.Text(CFirmwareUpdateWizardNoConnection::IDC_SERVER_ADDRESS),
+                  "ftp://" + server.Host() + "/");
         w.Shot("no-connection");
 
         // The pages after the decision, drawn as their entry leaves them.

@@ -7,15 +7,16 @@
 
 namespace {
 const QString kCorrupted = "The firmware update database could not be\ninterpreted, it may be corrupted";
-const QString kNoFolder = "Could not create directory 'Firmware'. Is there a file in the Quorvex root with the "
-                          "name 'Firmware'?. If so, please delete it.";
+const QString kNoFolder =
+    "Could not create directory 'Firmware'. Is there a file in the Quorvex root with the "
+    "name 'Firmware'?. If so, please delete it.";
 } // namespace
 
 TEST_F(WizardTest, TheServerPathLeadsToConnectedOnlyWithAUsableDatabase) {
     const struct {
         const char* name;
         QStringList serverOptions;
-        const char* account;  // the settings the Start page connects with; null: the defaults
+        const char* account; // the settings the Start page connects with; null: the defaults
         const char* password;
         std::function<void(FtpTestServer&, const QString& dataFolder)> damage;
         QList<int> answers;
@@ -23,23 +24,53 @@ TEST_F(WizardTest, TheServerPathLeadsToConnectedOnlyWithAUsableDatabase) {
         QString message; // the one message expected, when the test names it
     } cases[] = {
         {"success with the default account", {}, nullptr, nullptr, {}, {}, kConnected, {}},
-        {"the account and password of the settings", {"--user", "other", "--password", "s3cret"}, "other", "s3cret",
-         {}, {}, kConnected, {}},
+        {"the account and password of the settings",
+         {"--user", "other", "--password", "s3cret"},
+         "other",
+         "s3cret",
+         {},
+         {},
+         kConnected,
+         {}},
         {"wrong password", {}, nullptr, "wrong", {}, {}, kNoConnection, {}},
         // Connecting asks the server for the database, so a server without one counts as unreachable.
-        {"database missing on the server", {}, nullptr, nullptr,
-         [](FtpTestServer& s, const QString&) { QFile::remove(s.FilePath("firmwareDatabase.txt")); }, {}, kNoConnection,
+        {"database missing on the server",
+         {},
+         nullptr,
+         nullptr,
+         [](FtpTestServer& s, const QString&) { QFile::remove(s.FilePath("firmwareDatabase.txt")); },
+         {},
+         kNoConnection,
          {}},
-        {"database refused by Load", {}, nullptr, nullptr,
-         [](FtpTestServer& s, const QString&) { s.WriteFile("firmwareDatabase.txt", QByteArray("neither groups nor updates\r\n").repeated(8)); },
-         {}, kStart, kCorrupted},
+        {"database refused by Load",
+         {},
+         nullptr,
+         nullptr,
+         [](FtpTestServer& s, const QString&) {
+             s.WriteFile("firmwareDatabase.txt", QByteArray("neither groups nor updates\r\n").repeated(8));
+         },
+         {},
+         kStart,
+         kCorrupted},
         {"database download stalls", {"--stall-after", "10"}, nullptr, nullptr, {}, {}, kStart, {}},
-        {"program too old for the database", {"--min-version", "99.0"}, nullptr, nullptr, {}, {IDNO}, kStart, {}},
-        {"local folder taken by a file", {}, nullptr, nullptr,
+        {"program too old for the database",
+         {"--min-version", "99.0"},
+         nullptr,
+         nullptr,
+         {},
+         {IDNO},
+         kStart,
+         {}},
+        {"local folder taken by a file",
+         {},
+         nullptr,
+         nullptr,
          [](FtpTestServer&, const QString& data) {
              QFile file(data + "/Firmware");
              ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-         }, {}, kStart,
+         },
+         {},
+         kStart,
          kNoFolder},
     };
     for (const auto& c : cases) {

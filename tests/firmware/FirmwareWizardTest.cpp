@@ -87,7 +87,9 @@ TEST_F(WizardTest, BackRetracesThePagesNextCameThrough) {
                     m_prompter.Answer(IDYES); // the CD
                 m_sheet->PressNext();
                 break;
-            case 'B': m_sheet->PressBack(); break;
+            case 'B':
+                m_sheet->PressBack();
+                break;
             case 'U':
                 m_sheet->m_SelectScope.m_nSelected = -1;
                 m_sheet->PressNext();
@@ -150,9 +152,20 @@ TEST_F(WizardTest, TheCdSearchOffersEachDriveWithTheFolderInTurn) {
         QString localFolder;
     } cases[] = {
         {"no CD with the folder", {d, f}, {}, {}, CInternetFirmwareUpdate::kSourceServer, kNoConnection, {}},
-        {"E: refused, G: taken", {d, e, f, g}, {IDNO, IDYES}, {'E', 'G'}, 'G', kConnected, g + "/QVDSOFIRMWARE"},
-        {"both refused: the server", {d, e, f, g}, {IDNO, IDNO}, {'E', 'G'}, CInternetFirmwareUpdate::kSourceServer,
-         kNoConnection, {}},
+        {"E: refused, G: taken",
+         {d, e, f, g},
+         {IDNO, IDYES},
+         {'E', 'G'},
+         'G',
+         kConnected,
+         g + "/QVDSOFIRMWARE"},
+        {"both refused: the server",
+         {d, e, f, g},
+         {IDNO, IDNO},
+         {'E', 'G'},
+         CInternetFirmwareUpdate::kSourceServer,
+         kNoConnection,
+         {}},
         {"E: taken at once", {d, e, f, g}, {IDYES}, {'E'}, 'E', kConnected, e + "/qvdsofirmware"},
     };
     for (const auto& c : cases) {
@@ -174,7 +187,8 @@ TEST_F(WizardTest, TheCdSearchOffersEachDriveWithTheFolderInTurn) {
             EXPECT_FALSE(m_client.GetModelList().isEmpty()); // the CD's database was loaded
         }
     }
-    EXPECT_TRUE(CFirmwareUpdateWizardStart::CdQuestion('G').startsWith("A CD has been detected in drive G:\n"));
+    EXPECT_TRUE(
+        CFirmwareUpdateWizardStart::CdQuestion('G').startsWith("A CD has been detected in drive G:\n"));
 }
 
 TEST_F(WizardTest, ConnectedIdentifiesTheInstrumentAndChoosesThePage) {
@@ -185,11 +199,9 @@ TEST_F(WizardTest, ConnectedIdentifiesTheInstrumentAndChoosesThePage) {
         int page;
         int onlineAfter;
     } cases[] = {
-        {"MC0,FD0,HD0,CPUP", false, 0, kIdentifyScope, 1},
-        {"CPU3,MC0", false, 0, kIdentifyScope, 1},
+        {"MC0,FD0,HD0,CPUP", false, 0, kIdentifyScope, 1}, {"CPU3,MC0", false, 0, kIdentifyScope, 1},
         {"MC0,FD0,HD0", false, 1, kNotAvailable, 1}, // no CPU option: online keeps its earlier value
-        {"MC0,FD0,HD0", false, 0, kNotAvailable, 0},
-        {"", true, 1, kSelectScope, 0},
+        {"MC0,FD0,HD0", false, 0, kNotAvailable, 0},       {"", true, 1, kSelectScope, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.options);
@@ -220,8 +232,9 @@ TEST_F(WizardTest, ConnectedIdentifiesTheInstrumentAndChoosesThePage) {
             EXPECT_EQ(m_state.serialNumber, "R8434-00517");
             EXPECT_EQ(m_state.version, "8.1.0");
             // A CD as source: the next step needs no server.
-            EXPECT_EQ(shown.m_strNextText,
-                      "Click the &Next button to determine whether a firmware update is available for your scope.");
+            EXPECT_EQ(
+                shown.m_strNextText,
+                "Click the &Next button to determine whether a firmware update is available for your scope.");
         } else {
             EXPECT_EQ(m_state.identity, "before");
         }
@@ -356,7 +369,8 @@ TEST_F(WizardTest, ScopeDataChecksTheTypedVersionAndSerialNumber) {
             EXPECT_EQ(page.FocusedControl(), serial ? CFirmwareUpdateWizardScopeData::IDC_SERIAL_NUMBER
                                                     : CFirmwareUpdateWizardScopeData::IDC_VERSION);
         } else {
-            EXPECT_EQ(Pages(m_state.history), std::vector<int>({kStart, kConnected, kSelectScope, kScopeData}));
+            EXPECT_EQ(Pages(m_state.history),
+                      std::vector<int>({kStart, kConnected, kSelectScope, kScopeData}));
             EXPECT_EQ(m_state.identity, QStringLiteral("VELMAR,YC124,00000,%1").arg(c.identityVersion));
             EXPECT_EQ(m_state.serialNumber, c.server ? QString(c.serial) : QString("before"));
             EXPECT_EQ(m_state.record.Model, "YC124"); // looked up for the typed model

@@ -53,7 +53,8 @@ protected:
 
     // A new run of the wizard over the active instrument, on its Start page.
     void Open() {
-        m_sheet = std::make_unique<CFirmwareUpdateWizardSheet>(ActiveDeviceShared(), nullptr, m_state, &m_client);
+        m_sheet =
+            std::make_unique<CFirmwareUpdateWizardSheet>(ActiveDeviceShared(), nullptr, m_state, &m_client);
         m_sheet->Begin();
     }
     int Page() const { return m_sheet->ActiveTemplate(); }
@@ -69,7 +70,9 @@ protected:
         return root;
     }
     // The CD drives are these roots, lettered D: onwards.
-    void UseCdRoots(const QStringList& roots) { Profile::WriteString("FirmwareUpdate", "CdFolders", roots.join(';')); }
+    void UseCdRoots(const QStringList& roots) {
+        Profile::WriteString("FirmwareUpdate", "CdFolders", roots.join(';'));
+    }
     // One CD with the firmware folder in drive D:, chosen when asked.
     void UseOneCd() {
         UseCdRoots({MakeCd("D")});

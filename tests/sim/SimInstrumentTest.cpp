@@ -139,8 +139,9 @@ TEST(Qvsim, ServesUntilStoppedAndWritesItsTranscript) {
 TEST(Qvsim, OptionsAndFirmwareVersionFromTheCommandLine) {
     QProcess process;
     QString address;
-    ASSERT_TRUE(StartQvsim(process, &address,
-                           {"--personality", "classic", "--options", "MC0,CPU3", "--firmware-version", "8.1.0"}));
+    ASSERT_TRUE(
+        StartQvsim(process, &address,
+                   {"--personality", "classic", "--options", "MC0,CPU3", "--firmware-version", "8.1.0"}));
     {
         CNetworkDevice dev(BUS_NET, address, QString());
         dev.Identify(0, 5.0f, 0);
