@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -161,9 +162,13 @@ QLabel* Plain(QWidget* parent, const QString& text) {
     return label;
 }
 
-const QString kWebsite = QStringLiteral("Feel free to visit the Velmar website !");
+// The closing pages' invitation and the link to the maker's site, whose address is its own text.
+void WebsiteLine(CFirmwareWizardPageWidget* p) {
+    Para(p, QStringLiteral("Feel free to visit the Velmar website !"));
+    Link(p, CFirmwareUpdateWizardClosingPage::IDC_WEB_LINK, MakerWebAddress());
+}
 
-void BuildStart(CFirmwareWizardPageWidget* p) {
+void BuildStart(CFirmwareWizardPageWidget* p, CFirmwareUpdateWizardSheet&) {
     Para(p, QStringLiteral("Welcome to the Firmware Update Wizard"), true);
     Para(p, QStringLiteral(
                 "This wizard updates the firmware of your Velmar instrument from the Internet or from "
@@ -176,7 +181,7 @@ void BuildStart(CFirmwareWizardPageWidget* p) {
     Para(p, WithoutMnemonics(QStringLiteral("Click the &Next button to start the update process. ")));
 }
 
-void BuildNoConnection(CFirmwareWizardPageWidget* p) {
+void BuildNoConnection(CFirmwareWizardPageWidget* p, CFirmwareUpdateWizardSheet&) {
     Para(p, QStringLiteral("The connection to the Velmar Internet server could not be established."), true);
     Para(p, QStringLiteral("Please connect to the Internet, then press the Back button to try again."));
     Para(p,
@@ -190,7 +195,8 @@ void BuildNoConnection(CFirmwareWizardPageWidget* p) {
                         "Internet; ask your network administrator."));
 }
 
-void BuildConnected(CFirmwareWizardPageWidget* p, CFirmwareUpdateWizardConnected& page) {
+void BuildConnected(CFirmwareWizardPageWidget* p, CFirmwareUpdateWizardSheet& sheet) {
+    CFirmwareUpdateWizardConnected& page = sheet.m_Connected;
     Static(p, CFirmwareUpdateWizardConnected::IDC_DOWNLOADED);
     Para(p, QStringLiteral("Connect your instrument to this PC by RS232, GPIB or the network, then press "
                            "\"Find Scope\" to find it and choose it."));
@@ -200,7 +206,7 @@ void BuildConnected(CFirmwareWizardPageWidget* p, CFirmwareUpdateWizardConnected
                            "enter its data by hand."));
 }
 
-void BuildIdentifyScope(CFirmwareWizardPageWidget* p) {
+void BuildIdentifyScope(CFirmwareWizardPageWidget* p, CFirmwareUpdateWizardSheet&) {
     using Page = CFirmwareUpdateWizardIdentifyScope;
     Para(p, QStringLiteral("The wizard determined the model number of your instrument:"), true);
     Field(p, QStringLiteral("Model"), Edit(p, Page::IDC_MODEL, true));
@@ -209,7 +215,8 @@ void BuildIdentifyScope(CFirmwareWizardPageWidget* p) {
     Static(p, Page::IDC_NEXT_TEXT);
 }
 
-void BuildSelectScope(CFirmwareWizardPageWidget* p, CFirmwareUpdateWizardSelectScope& page) {
+void BuildSelectScope(CFirmwareWizardPageWidget* p, CFirmwareUpdateWizardSheet& sheet) {
+    CFirmwareUpdateWizardSelectScope& page = sheet.m_SelectScope;
     using Page = CFirmwareUpdateWizardSelectScope;
     Para(p, QStringLiteral("The wizard could not determine the model of your instrument."), true);
     Para(p,
@@ -225,7 +232,7 @@ void BuildSelectScope(CFirmwareWizardPageWidget* p, CFirmwareUpdateWizardSelectS
                      &QPushButton::clicked, p, [&page] { page.OnCpuHelp(); });
 }
 
-void BuildScopeData(CFirmwareWizardPageWidget* p) {
+void BuildScopeData(CFirmwareWizardPageWidget* p, CFirmwareUpdateWizardSheet&) {
     using Page = CFirmwareUpdateWizardScopeData;
     auto* version = new QWidget(p);
     auto* versionColumn = new QVBoxLayout(version);
@@ -252,7 +259,7 @@ void Unavailable(QPushButton* button) {
     button->setEnabled(false);
 }
 
-void BuildShowUpdate(CFirmwareWizardPageWidget* p) {
+void BuildShowUpdate(CFirmwareWizardPageWidget* p, CFirmwareUpdateWizardSheet&) {
     using Page = CFirmwareUpdateWizardShowUpdate;
     Para(p, QStringLiteral("An upgrade to the version shown below is available for your instrument."), true);
     auto* latest = Edit(p, Page::IDC_LATEST_RELEASE, true);
@@ -268,7 +275,7 @@ void BuildShowUpdate(CFirmwareWizardPageWidget* p) {
     Unavailable(Button(p, 1259, QStringLiteral("Advanced")));
 }
 
-void BuildUpdateFlash(CFirmwareWizardPageWidget* p) {
+void BuildUpdateFlash(CFirmwareWizardPageWidget* p, CFirmwareUpdateWizardSheet&) {
     Static(p, 1301, true);
     Para(p, QStringLiteral("The wizard is ready to update your instrument."));
     Para(p, QStringLiteral("Do not interrupt the power of the instrument during the update, or it will need "
@@ -277,7 +284,7 @@ void BuildUpdateFlash(CFirmwareWizardPageWidget* p) {
     Para(p, WithoutMnemonics(QStringLiteral("Click the &Next button to proceed with the Firwmare Update.")));
 }
 
-void BuildCreateFloppy(CFirmwareWizardPageWidget* p) {
+void BuildCreateFloppy(CFirmwareWizardPageWidget* p, CFirmwareUpdateWizardSheet&) {
     Static(p, 1301, true);
     Static(p, 1235);
     auto* group = new QGroupBox(QStringLiteral("Drive Letter"), p);
@@ -293,7 +300,7 @@ void BuildCreateFloppy(CFirmwareWizardPageWidget* p) {
     Static(p, 1236);
 }
 
-void BuildProcedure(CFirmwareWizardPageWidget* p) {
+void BuildProcedure(CFirmwareWizardPageWidget* p, CFirmwareUpdateWizardSheet&) {
     Para(p, QStringLiteral("Manual Firmware Update Procedure"), true);
     auto* first = WithId(Plain(p, QString()), 1235);
     Step(p, Plain(p, QStringLiteral("1")), first);
@@ -310,14 +317,13 @@ void BuildProcedure(CFirmwareWizardPageWidget* p) {
     Para(p, QStringLiteral("An instrument without the 'Firmware Update' menu needs service to be updated."));
 }
 
-void BuildNotAvailable(CFirmwareWizardPageWidget* p) {
+void BuildNotAvailable(CFirmwareWizardPageWidget* p, CFirmwareUpdateWizardSheet&) {
     Para(p, QStringLiteral("No firmware upgrade is currently available for this instrument."), true);
     Para(p, QStringLiteral("Please contact a Velmar service center."));
-    Para(p, kWebsite);
-    Link(p, CFirmwareUpdateWizardClosingPage::IDC_WEB_LINK, MakerWebAddress());
+    WebsiteLine(p);
 }
 
-void BuildOtherFiles(CFirmwareWizardPageWidget* p) {
+void BuildOtherFiles(CFirmwareWizardPageWidget* p, CFirmwareUpdateWizardSheet&) {
     Para(p, QStringLiteral("Further files, such as manuals, can be downloaded:"), true);
     auto* list = WithId(new QListWidget(p), 1215);
     list->setMinimumHeight(80);
@@ -330,23 +336,39 @@ void BuildOtherFiles(CFirmwareWizardPageWidget* p) {
          QStringLiteral("Adobe Acrobat Download Web Page"));
 }
 
-void BuildEnd(CFirmwareWizardPageWidget* p) {
+void BuildEnd(CFirmwareWizardPageWidget* p, CFirmwareUpdateWizardSheet&) {
     Para(p,
          QStringLiteral("The Firmware Update procedure has finished, Click on the Finish button to exit the "
                         "wizard."),
          true);
-    Para(p, kWebsite);
-    Link(p, CFirmwareUpdateWizardClosingPage::IDC_WEB_LINK, MakerWebAddress());
+    WebsiteLine(p);
 }
 
-void BuildNoUpdate(CFirmwareWizardPageWidget* p) {
+void BuildNoUpdate(CFirmwareWizardPageWidget* p, CFirmwareUpdateWizardSheet&) {
     Para(p,
          QStringLiteral("No firmware upgrade is available for your instrument: the latest release is "
                         "installed already."),
          true);
-    Para(p, kWebsite);
-    Link(p, CFirmwareUpdateWizardClosingPage::IDC_WEB_LINK, MakerWebAddress());
+    WebsiteLine(p);
 }
+
+using PageBuilder = void (*)(CFirmwareWizardPageWidget*, CFirmwareUpdateWizardSheet&);
+const QMap<int, PageBuilder> kBuilders = {
+    {CFirmwareUpdateWizardStart::IDD, BuildStart},
+    {CFirmwareUpdateWizardNoConnection::IDD, BuildNoConnection},
+    {CFirmwareUpdateWizardConnected::IDD, BuildConnected},
+    {CFirmwareUpdateWizardIdentifyScope::IDD, BuildIdentifyScope},
+    {CFirmwareUpdateWizardSelectScope::IDD, BuildSelectScope},
+    {CFirmwareUpdateWizardScopeData::IDD, BuildScopeData},
+    {CFirmwareUpdateWizardShowUpdate::IDD, BuildShowUpdate},
+    {CFirmwareUpdateWizardUpdateFlash::IDD, BuildUpdateFlash},
+    {CFirmwareUpdateWizardCreateFloppy::IDD, BuildCreateFloppy},
+    {CFirmwareUpdateWizardProcedure::IDD, BuildProcedure},
+    {CFirmwareUpdateWizardNotAvailable::IDD, BuildNotAvailable},
+    {CFirmwareUpdateWizardOtherFiles::IDD, BuildOtherFiles},
+    {CFirmwareUpdateWizardEnd::IDD, BuildEnd},
+    {CFirmwareUpdateWizardNoUpdate::IDD, BuildNoUpdate},
+};
 
 } // namespace
 
@@ -399,52 +421,8 @@ CFirmwareUpdateWizardDialog::CFirmwareUpdateWizardDialog(CFirmwareUpdateWizardSh
     for (int i = 0; i < sheet.GetPageCount(); ++i) {
         CFirmwareUpdateWizardPage* page = sheet.GetPage(i);
         auto* widget = new CFirmwareWizardPageWidget(*page, m_stack);
-        switch (page->TemplateId()) {
-        case CFirmwareUpdateWizardStart::IDD:
-            BuildStart(widget);
-            break;
-        case CFirmwareUpdateWizardNoConnection::IDD:
-            BuildNoConnection(widget);
-            break;
-        case CFirmwareUpdateWizardConnected::IDD:
-            BuildConnected(widget, sheet.m_Connected);
-            break;
-        case CFirmwareUpdateWizardIdentifyScope::IDD:
-            BuildIdentifyScope(widget);
-            break;
-        case CFirmwareUpdateWizardSelectScope::IDD:
-            BuildSelectScope(widget, sheet.m_SelectScope);
-            break;
-        case CFirmwareUpdateWizardScopeData::IDD:
-            BuildScopeData(widget);
-            break;
-        case CFirmwareUpdateWizardShowUpdate::IDD:
-            BuildShowUpdate(widget);
-            break;
-        case CFirmwareUpdateWizardUpdateFlash::IDD:
-            BuildUpdateFlash(widget);
-            break;
-        case CFirmwareUpdateWizardCreateFloppy::IDD:
-            BuildCreateFloppy(widget);
-            break;
-        case CFirmwareUpdateWizardProcedure::IDD:
-            BuildProcedure(widget);
-            break;
-        case CFirmwareUpdateWizardNotAvailable::IDD:
-            BuildNotAvailable(widget);
-            break;
-        case CFirmwareUpdateWizardOtherFiles::IDD:
-            BuildOtherFiles(widget);
-            break;
-        case CFirmwareUpdateWizardEnd::IDD:
-            BuildEnd(widget);
-            break;
-        case CFirmwareUpdateWizardNoUpdate::IDD:
-            BuildNoUpdate(widget);
-            break;
-        default:
-            break;
-        }
+        if (const PageBuilder build = kBuilders.value(page->TemplateId()))
+            build(widget, sheet);
         widget->Column()->addStretch();
         m_stack->addWidget(widget);
         m_pageWidgets.append(widget);
