@@ -8,7 +8,9 @@
 #include "firmware/ui/FirmwareWizardDialog.h"
 #include "framework/ui/DialogRunner.h"
 #include "resources/ResourceIds.h"
+#include "shell/ui/AboutDialogs.h"
 #include "shell/ui/QuorvexUi.h"
+#include "shell/ui/StaticLink.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -112,6 +114,9 @@ TEST_F(WizardTest, AWalkThroughTheWindowAgainstTheInstrumentAndTheServer) {
         EXPECT_EQ(w.Page(), kNotAvailable);
         EXPECT_TRUE(w.Offers(ID_WIZFINISH));
         EXPECT_FALSE(dialog.Button(ID_WIZNEXT)->isVisible());
+        auto* link = w.Control<CStaticLink>(CFirmwareUpdateWizardClosingPage::IDC_WEB_LINK);
+        ASSERT_NE(link, nullptr);
+        EXPECT_EQ(link->Target(), MakerWebAddress());
         w.Shot("not-available");
 
         // Back to Connected, the instrument taken away through Find Scope: the model is typed by hand.

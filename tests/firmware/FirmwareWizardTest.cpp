@@ -277,6 +277,13 @@ TEST_F(WizardTest, FindScopeMayReplaceTheInstrumentBetweenPages) {
     EXPECT_EQ(Page(), kIdentifyScope);
     EXPECT_EQ(m_state.identity, IdentityOf("R8424", "R8424-00999", "8.6.0"));
     EXPECT_EQ(m_sheet->m_IdentifyScope.m_strModel, "R8424");
+    // Should the identified instrument leave the list before IdentifyScope shows again, the page shows
+    // what it said of itself.
+    m_app.m_DeviceList.RemoveAll();
+    m_sheet->m_IdentifyScope.OnSetActive();
+    EXPECT_EQ(m_sheet->m_IdentifyScope.m_strSerialNumber, "R8424-00999");
+    EXPECT_EQ(m_state.version, "8.6.0");
+    AddInstrument(second.Address());
 
     m_sheet->PressBack();
     chosen.clear();
