@@ -22,4 +22,8 @@ QString ErrorLogFile() {
     return UserDataFolder() + "/Quorvxp.TXT";
 }
 
+QString FirmwareFolder() {
+    return UserDataFolder() + "/Firmware";
+}
+
 } // namespace AppPaths

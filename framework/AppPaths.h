@@ -12,4 +12,6 @@ QString UserDataFolder();
 QString UserTempFolder();
 // The firmware update's error log, "Quorvxp.TXT", in the per-user data folder.
 QString ErrorLogFile();
+// The folder the firmware update downloads into, "Firmware" in the per-user data folder (not made here).
+QString FirmwareFolder();
 } // namespace AppPaths

@@ -45,6 +45,17 @@ QImage Blank(int w, int h, const QColor& fill = Qt::transparent) {
     return image;
 }
 
+// An image filled with a gradient from top to bottom.
+QImage Banded(int w, int h, const QColor& top, const QColor& bottom) {
+    QImage image = Blank(w, h, Qt::black);
+    QPainter p(&image);
+    QLinearGradient band(0, 0, 0, h);
+    band.setColorAt(0, top);
+    band.setColorAt(1, bottom);
+    p.fillRect(image.rect(), band);
+    return image;
+}
+
 QPainterPath Wave(const QRectF& r, double cycles, double phase = 0.0, double amplitude = 0.35) {
     QPainterPath path;
     const int steps = 48;
@@ -551,13 +562,9 @@ QImage TreeImages() {
 
 QImage Splash() {
     const int w = 520, h = 320;
-    QImage image = Blank(w, h, Qt::black);
+    QImage image = Banded(w, h, QColor(16, 30, 64), QColor(6, 10, 24));
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient sky(0, 0, 0, h);
-    sky.setColorAt(0, QColor(16, 30, 64));
-    sky.setColorAt(1, QColor(6, 10, 24));
-    p.fillRect(image.rect(), sky);
 
     // A screen with its graticule and two traces at the right.
     const QRectF screen(300, 28, 196, 150);
@@ -661,6 +668,27 @@ QImage Authors() {
     p.drawText(QRectF(0, 8, w, 36), Qt::AlignCenter, QStringLiteral("The Quorvex team"));
     return image;
 }
+// The firmware update wizard's side picture: the sources (the Internet, a CD) above, the flash chip
+// below, the instrument between them, on a blue band.
+QImage FirmwareWizard() {
+    QImage image = Banded(150, 300, QColor(24, 52, 110), QColor(70, 130, 200));
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    Globe(p, QRectF(14, 18, 56, 56));
+    Disc(p, QRectF(80, 18, 56, 56));
+    // Arrows from the sources down into the instrument, and from it into the chip.
+    p.setPen(QPen(QColor(250, 220, 90), 4, Qt::SolidLine, Qt::RoundCap));
+    for (const QLineF& l : {QLineF(42, 82, 62, 112), QLineF(108, 82, 88, 112), QLineF(75, 196, 75, 222)}) {
+        p.drawLine(l);
+        const QPointF tip = l.p2();
+        const QLineF back(tip, l.p1());
+        p.drawLine(QLineF::fromPolar(10, back.angle() + 30).translated(tip));
+        p.drawLine(QLineF::fromPolar(10, back.angle() - 30).translated(tip));
+    }
+    Scope(p, QRectF(27, 112, 96, 84));
+    Chip(p, QRectF(43, 226, 64, 64));
+    return image;
+}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -678,6 +706,7 @@ int main(int argc, char** argv) {
     ok &= Save(Splash(), QStringLiteral("splash.png"));
     ok &= Save(Logo(), QStringLiteral("logo.png"));
     ok &= Save(Authors(), QStringLiteral("authors.png"));
+    ok &= Save(FirmwareWizard(), QStringLiteral("firmware-wizard.png"));
     ok &= Save(Icon([](QPainter& p, const QRectF& r) { Scope(p, r); }), QStringLiteral("quorvex.png"));
     ok &= Save(Icon(Tree), QStringLiteral("explorer.png"));
     ok &= Save(Icon(Terminal), QStringLiteral("terminal.png"));

@@ -343,13 +343,17 @@ void CQuorvexApp::ShowFirstRunWelcome() {
         m_windows.scopeSelector(TRUE, nullptr, 1, 0);
 }
 
-void CQuorvexApp::OnScopeFinder() {
-    WaitCursor wait;
+void CQuorvexApp::PauseDisplayAutoRefresh() {
     if (g_bDisplayAutoRefresh) {
         g_bDisplayAutoRefresh = FALSE;
-        // Lets a refresh already under way finish before the search talks to the instrument.
+        // Lets a refresh already under way finish before the instrument is talked to.
         QvSleep(500);
     }
+}
+
+void CQuorvexApp::OnScopeFinder() {
+    WaitCursor wait;
+    PauseDisplayAutoRefresh();
     if (m_windows.scopeSelector)
         m_windows.scopeSelector(FALSE, nullptr, 1, 0);
 }
@@ -360,6 +364,9 @@ void CQuorvexApp::OnAppAbout() {
 }
 
 void CQuorvexApp::OnFirmwareUpdateWizard() {
+    // A display's refresh timer fires in the wizard's loop and in every progress window's event pump; its
+    // screen-image requests must not reach an instrument being identified or flashed.
+    PauseDisplayAutoRefresh();
     if (m_windows.firmwareWizard)
         m_windows.firmwareWizard(GetActiveDevice());
 }

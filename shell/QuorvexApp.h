@@ -109,6 +109,8 @@ protected:
     void OnUpdateFirmwareCommands(CommandState& state);
 
 private:
+    // Stops the display windows' auto-refresh, giving one under way time to finish.
+    void PauseDisplayAutoRefresh();
     void AddDocTemplates();
     // The view to size beside a new front panel: the registered one, or that of the open display.
     View* DisplayViewToAlign() const;

@@ -2,6 +2,7 @@
 #include "shell/ui/QuorvexUi.h"
 
 #include "comm/ui/CommDialogs.h"
+#include "firmware/ui/FirmwareWizardDialog.h"
 #include "framework/ui/QtServices.h"
 #include "framework/ui/WindowKinds.h"
 #include "resources/ResourceIds.h"
@@ -33,6 +34,8 @@ void InstallQuorvexUi(CQuorvexApp& app) {
         CAboutDialog about;
         about.DoModal();
     };
+    // The wizard finds the active instrument in the device list itself, to keep it as the list shares it.
+    app.m_windows.firmwareWizard = [](CDevice*) { RunFirmwareUpdateWizard(); };
 
     app.RegisterWindowKind(IDR_EXPLORER, [] {
         return MakeDocTemplate<CQuorvexDoc, CQuorvexChildFrm, CQuorvexView>(IDR_EXPLORER);

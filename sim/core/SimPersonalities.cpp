@@ -117,3 +117,21 @@ bool ApplySimPersonality(const QString& name, SimState& state) {
     }
     return false;
 }
+
+namespace {
+// The identity with its fourth field (the version) replaced; the fields after it stay.
+QByteArray WithVersion(const QByteArray& idn, const QByteArray& version) {
+    QList<QByteArray> fields = idn.split(',');
+    if (fields.size() < 4)
+        return idn;
+    fields[3] = version;
+    return fields.join(',');
+}
+} // namespace
+
+void SetSimFirmwareVersion(const QByteArray& version, SimState& state) {
+    state.idn = WithVersion(state.idn, version);
+    state.identification.privateIdn = WithVersion(state.identification.privateIdn, version);
+    if (!state.identification.firmwareVersion.isEmpty())
+        state.identification.firmwareVersion = version;
+}

@@ -21,3 +21,6 @@ const QList<SimPersonality>& SimPersonalities();
 // Makes state the personality's identity (its identification answers, options, header mode and trace
 // names); false, with state unchanged, when there is no personality of that name.
 bool ApplySimPersonality(const QString& name, SimState& state);
+// Makes the firmware version the instrument reports (in "*IDN?", "$$IDN?" and, when it has one, the
+// automation interface's) version.
+void SetSimFirmwareVersion(const QByteArray& version, SimState& state);

@@ -26,7 +26,8 @@ void OnSignal(int) {
 
 void PrintHelp(std::FILE* out) {
     std::fputs("Usage: qvsim [--bind ADDR] [--transcript FILE] [--serial] [--serial-link PATH]\n"
-               "             [--personality NAME] [--screen WxH[xBITS]]\n"
+               "             [--personality NAME] [--options LIST] [--firmware-version V]\n"
+               "             [--screen WxH[xBITS]]\n"
                "\n"
                "A simulated oscilloscope that answers remote commands over ROLP on TCP port 1861.\n"
                "It runs until it is stopped (Ctrl+C, or SIGTERM).\n"
@@ -42,7 +43,11 @@ void PrintHelp(std::FILE* out) {
                out);
     for (const SimPersonality& p : SimPersonalities())
         std::fprintf(out, "                       %-12s %s\n", p.name, p.description);
-    std::fputs("  --screen WxH[xBITS]\n"
+    std::fputs("  --options LIST     the option list \"*OPT?\" answers, e.g. MC0,FD0,HD0,CPUP, in place of\n"
+               "                     the personality's own (an empty LIST: no options)\n"
+               "  --firmware-version V\n"
+               "                     the firmware version the identification reports, e.g. 8.1.0\n"
+               "  --screen WxH[xBITS]\n"
                "                     the screen it prints: width, height and 1 or 8 bits per pixel\n"
                "                     (default 640x480x8; an 8-bit screen goes out RLE8-compressed\n"
                "                     when the hard-copy setup asks for BMPCOMP)\n"
@@ -84,6 +89,8 @@ int main(int argc, char** argv) {
     bool serial = false;
     QString serialLink;
     QString personality;
+    QByteArray options, firmwareVersion;
+    bool optionsGiven = false;
     SimScreenSpec screen;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
@@ -93,7 +100,8 @@ int main(int argc, char** argv) {
         }
         if ((!std::strcmp(arg, "--bind") || !std::strcmp(arg, "--transcript") ||
              !std::strcmp(arg, "--serial-link") || !std::strcmp(arg, "--personality") ||
-             !std::strcmp(arg, "--screen")) &&
+             !std::strcmp(arg, "--screen") || !std::strcmp(arg, "--options") ||
+             !std::strcmp(arg, "--firmware-version")) &&
             i + 1 >= argc) {
             std::fprintf(stderr, "qvsim: %s needs a value\n", arg);
             return 2;
@@ -109,6 +117,15 @@ int main(int argc, char** argv) {
             serialLink = QString::fromLocal8Bit(argv[++i]);
         } else if (!std::strcmp(arg, "--personality")) {
             personality = QString::fromLocal8Bit(argv[++i]);
+        } else if (!std::strcmp(arg, "--options")) {
+            options = argv[++i];
+            optionsGiven = true;
+        } else if (!std::strcmp(arg, "--firmware-version")) {
+            firmwareVersion = argv[++i];
+            if (firmwareVersion.isEmpty() || firmwareVersion.contains(',')) {
+                std::fprintf(stderr, "qvsim: --firmware-version wants a version such as 8.1.0\n");
+                return 2;
+            }
         } else if (!std::strcmp(arg, "--screen")) {
             if (!ParseSimScreenSpec(QString::fromLocal8Bit(argv[++i]), &screen)) {
                 std::fprintf(stderr, "qvsim: --screen wants WIDTHxHEIGHT or WIDTHxHEIGHTxBITS (1 or 8)\n");
@@ -131,7 +148,13 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    instrument.Update([&](SimState& s) { s.hardcopy.screen = screen; });
+    instrument.Update([&](SimState& s) {
+        s.hardcopy.screen = screen;
+        if (optionsGiven)
+            s.options = options;
+        if (!firmwareVersion.isEmpty())
+            SetSimFirmwareVersion(firmwareVersion, s);
+    });
     SimTranscript transcript;
     if (!transcriptPath.isEmpty() && !transcript.WriteTo(transcriptPath)) {
         std::fprintf(stderr, "qvsim: cannot write the transcript file '%s'\n", qPrintable(transcriptPath));

@@ -8,10 +8,10 @@
 #include "firmware/FirmwareServerSettings.h"
 #include "firmware/InternetFirmwareUpdate.h"
 #include "framework/Application.h"
+#include "shell/FakeProgressHost.h"
 #include "support/PlainWindows.h"
 #include "support/ScriptedServices.h"
 #include "support/TestProfile.h"
-#include "shell/FakeProgressHost.h"
 
 #include <QTimer>
 #include <QWidget>

@@ -445,6 +445,29 @@ TEST_F(AppTest, ScopeFinderPausesTheDisplaysAutoRefresh) {
     EXPECT_EQ(cursor.depth, 0);
 }
 
+TEST_F(AppTest, TheFirmwareWizardPausesTheDisplaysAutoRefreshBeforeItOpens) {
+    ASSERT_TRUE(Start());
+    QList<BOOL> refreshWhenOpened;
+    quint64 sleptWhenOpened = 0;
+    app.m_windows.firmwareWizard = [&](CDevice*) {
+        refreshWhenOpened << g_bDisplayAutoRefresh;
+        sleptWhenOpened = clock.TotalSlept();
+    };
+    CDevice* device = app.GetActiveDevice();
+    const int family = device->ModelFamily;
+    device->ModelFamily = FAMILY_CLASSIC;
+    const quint64 slept = clock.TotalSlept();
+    g_bDisplayAutoRefresh = TRUE;
+    EXPECT_TRUE(app.ExecuteCommand(ID_FIRMWARE_UPDATE_WIZARD));
+    // A refresh under way had its time to finish before the wizard talks to the instrument.
+    EXPECT_EQ(sleptWhenOpened, slept + 500);
+    g_bDisplayAutoRefresh = FALSE;
+    EXPECT_TRUE(app.ExecuteCommand(ID_FIRMWARE_UPDATE_WIZARD));
+    EXPECT_EQ(clock.TotalSlept(), slept + 500);
+    EXPECT_EQ(refreshWhenOpened, QList<BOOL>({FALSE, FALSE}));
+    device->ModelFamily = family;
+}
+
 TEST_F(AppTest, FirmwareCommandsOnlyForTheClassicFamily) {
     ASSERT_TRUE(Start());
     QStringList ran;

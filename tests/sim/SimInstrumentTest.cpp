@@ -178,4 +178,29 @@ TEST(Qvsim, ServesUntilStoppedAndWritesItsTranscript) {
                               "{\"flags\":192,\"seq\":2,\"length\":0,\"payload\":\"\"}\n");
 }
 
+TEST(Qvsim, OptionsAndFirmwareVersionFromTheCommandLine) {
+    QProcess process;
+    QString address;
+    ASSERT_TRUE(
+        StartQvsim(process, &address,
+                   {"--personality", "classic", "--options", "MC0,CPU3", "--firmware-version", "8.1.0"}));
+    {
+        CNetworkDevice dev(BUS_NET, address, QString());
+        dev.Identify(0, 5.0f, 0);
+        EXPECT_EQ(dev.Alive, 1);
+        EXPECT_EQ(dev.Model, "R8434");
+        EXPECT_EQ(dev.FirmwareVersion, "8.1.0");
+        EXPECT_TRUE(dev.Options.startsWith("MC0,CPU3")) << qPrintable(dev.Options);
+    }
+    process.terminate();
+    ASSERT_TRUE(process.waitForFinished(10000));
+
+    for (const QStringList& bad : {QStringList{"--firmware-version", "8,1"}, QStringList{"--options"}}) {
+        QProcess refused;
+        refused.start(QUORVEX_BIN_DIR "/qvsim", QStringList{"--bind", "127.0.0.1"} + bad);
+        ASSERT_TRUE(refused.waitForFinished(10000));
+        EXPECT_EQ(refused.exitCode(), 2) << qPrintable(bad.join(' '));
+    }
+}
+
 } // namespace
