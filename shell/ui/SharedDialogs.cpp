@@ -1,10 +1,12 @@
 // The general-purpose dialogs.
 #include "shell/ui/SharedDialogs.h"
 
+#include "shell/ThreeButtonQuestion.h"
 #include "shell/ui/Pictures.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -256,6 +258,32 @@ void CThreeButtonDialog::Press(int button) {
 BOOL CThreeButtonDialog::OnOK() {
     m_strEdit = m_edit->toPlainText();
     return TRUE;
+}
+
+namespace {
+class DialogThreeButtonQuestion : public ThreeButtonQuestion {
+public:
+    int Ask(const ThreeButtonRequest& request) override {
+        CThreeButtonDialog dialog;
+        dialog.m_strMessage = request.message;
+        dialog.m_strButton1 = request.button1;
+        dialog.m_strButton2 = request.button2;
+        dialog.m_strButton3 = request.button3;
+        dialog.m_nDefaultButton = request.defaultButton;
+        // Tall enough for the whole message beside the icon, above the buttons.
+        const int textWidth = dialog.m_rcWindow.width() - 90;
+        const QRect text = QFontMetrics(dialog.font()).boundingRect(QRect(0, 0, textWidth, 10000),
+                                                                    Qt::TextWordWrap, request.message);
+        dialog.m_rcWindow.setHeight(qMax(dialog.m_rcWindow.height(), text.height() + 85));
+        dialog.DoModal();
+        return dialog.m_nResult;
+    }
+};
+} // namespace
+
+void InstallThreeButtonQuestion() {
+    static DialogThreeButtonQuestion question;
+    ThreeButtonQuestion::Install(&question);
 }
 
 // ---- Add device -----------------------------------------------------------------------------------
