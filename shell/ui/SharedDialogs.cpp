@@ -195,7 +195,9 @@ CThreeButtonDialog::CThreeButtonDialog(QWidget* parent) : Dialog(parent) {
     const int ids[3] = {IDC_BUTTON1, IDC_BUTTON2, IDC_BUTTON3};
     for (int i = 0; i < 3; ++i) {
         m_buttons[i] = Button(this, QString(), ids[i]);
-        m_buttons[i]->resize(160, 26);
+        // The last button at x = 380 ends 20 pixels inside the default 530-pixel width, as the first
+        // starts 20 pixels in.
+        m_buttons[i]->resize(130, 26);
         connect(m_buttons[i], &QPushButton::clicked, this, [this, i] { Press(i + 1); });
     }
     m_icon = WithId(new QLabel(this), IDC_ICON);
