@@ -21,7 +21,8 @@ BOOL FlashFirmware(CScopeDevice& scope, const QByteArray& image, CProgressDialog
     CDevice* device = scope.m_pDevice;
     if (device->ModelFamily == FAMILY_QUILLON || image.isEmpty())
         return FALSE;
-    const QByteArray header = CScopeDevice::FormatBlockHeader(image.size() + BLOCK_CRC_LENGTH, device->ModelFamily);
+    const QByteArray header =
+        CScopeDevice::FormatBlockHeader(image.size() + BLOCK_CRC_LENGTH, device->ModelFamily);
     if (header.isEmpty())
         return FALSE;
 

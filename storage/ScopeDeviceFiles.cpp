@@ -30,13 +30,15 @@ bool IsQuillon(const CDevice* device) {
 
 } // namespace
 
-BOOL SendFile(CScopeDevice& scope, const QByteArray& data, const QString& diskKeyword, const QString& fileName) {
+BOOL SendFile(CScopeDevice& scope, const QByteArray& data, const QString& diskKeyword,
+              const QString& fileName) {
     CDevice* device = scope.m_pDevice;
     if (IsQuillon(device) || data.isEmpty() || data.size() > FILE_MAX_UPLOAD_BYTES)
         return FALSE;
     if (!CheckQuotableName(fileName))
         return FALSE;
-    const QByteArray header = CScopeDevice::FormatBlockHeader(data.size() + BLOCK_CRC_LENGTH, device->ModelFamily);
+    const QByteArray header =
+        CScopeDevice::FormatBlockHeader(data.size() + BLOCK_CRC_LENGTH, device->ModelFamily);
     if (header.isEmpty())
         return FALSE;
     device->Init();

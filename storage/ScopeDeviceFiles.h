@@ -30,7 +30,8 @@ constexpr long long FILE_MAX_UPLOAD_BYTES = 999999991LL;
 // the floppy, else 30 s. TRUE when it reports completion. FALSE without a command for empty data or
 // data past FILE_MAX_UPLOAD_BYTES; FALSE after a device clear when a chunk does not go out whole, so
 // that nothing more enters the unfinished block. Shows no message.
-BOOL SendFile(CScopeDevice& scope, const QByteArray& data, const QString& diskKeyword, const QString& fileName);
+BOOL SendFile(CScopeDevice& scope, const QByteArray& data, const QString& diskKeyword,
+              const QString& fileName);
 
 // Reads fileName from the disk into data. FALSE, with a message and data empty, for a reply that is no
 // block, an empty file, a count that cannot be a file, a file too large to hold, or a payload that

@@ -274,8 +274,9 @@ public:
         dialog.m_nDefaultButton = request.defaultButton;
         // Tall enough for the whole message beside the icon, above the buttons.
         const int textWidth = dialog.m_rcWindow.width() - 90;
-        const QRect text = QFontMetrics(dialog.font()).boundingRect(QRect(0, 0, textWidth, 10000),
-                                                                    Qt::TextWordWrap, request.message);
+        const QRect text =
+            QFontMetrics(dialog.font())
+                .boundingRect(QRect(0, 0, textWidth, 10000), Qt::TextWordWrap, request.message);
         dialog.m_rcWindow.setHeight(qMax(dialog.m_rcWindow.height(), text.height() + 85));
         dialog.DoModal();
         return dialog.m_nResult;

@@ -26,12 +26,14 @@
 
 namespace {
 
-const QString kQuickOrFull = "Do you want to format your Floppy (A:)\nusing QUICK format (fast) or FULL Format "
-                             "(slow)?\n\nThis will delete all data stored on it !\n\nPress cancel to abort";
+const QString kQuickOrFull =
+    "Do you want to format your Floppy (A:)\nusing QUICK format (fast) or FULL Format "
+    "(slow)?\n\nThis will delete all data stored on it !\n\nPress cancel to abort";
 const QString kHighOrLow = "Do you want to format your Floppy Disk\nin HIGH Density (1.44M) or LOW Density "
                            "(720k)?\n\nThis will delete all data stored on it !\n\nPress cancel to abort";
 QString SureToFormat(const char* name) {
-    return QStringLiteral("Are you sure you want to format your %1 ?\n\nThis will delete all data stored on it !")
+    return QStringLiteral(
+               "Are you sure you want to format your %1 ?\n\nThis will delete all data stored on it !")
         .arg(name);
 }
 const QString kSure = "Are you sure ?";
@@ -64,53 +66,51 @@ CScopeDisk MakeDisk(Medium medium, CDevice* device) {
 }
 
 TEST(FormatMedia, QuestionsCommandsTimeoutsAndResults) {
+    const QString card = SureToFormat("Memory Card"), vdisk = SureToFormat("Virtual Disk");
     const QString unknown = "%1: result unknown, the DSO gave no answer in time.";
     const struct {
         const char* name;
         Medium medium;
         int button;               // the three-button answer; 0: no such question expected
-        QList<int> answers;       // the Yes/No answers, in turn
+        const char* answers;      // the Yes/No answers in turn: 'Y' or 'N'
         QString question;         // the first question (three-button or Yes/No)
-        QByteArray formatReply;   // the reply to the format command line; "-" : its read times out
+        QByteArray formatReply;   // the reply to the format command line; "-": its read times out
         QByteArray registerReply; // the reply to "EXR?"; "-": its read times out
-        QStringList writes;
-        QList<float> readTimeouts;
+        const char* writes;       // separated by '|'
+        const char* readTimeouts; // seconds, separated by blanks
         BOOL result;
-        QString message;
+        QString message; // behind "Format cannot be performed\n"
     } cases[] = {
-        {"hard disk", HardDisk, 0, {}, "", "", "", {}, {}, FALSE, ""},
-        {"drive-letter local disk", DriveLocal, 0, {}, "", "", "", {}, {}, FALSE, ""},
-        {"card, declined", Card, 0, {IDNO}, SureToFormat("Memory Card"), "", "", {}, {}, FALSE, ""},
-        {"card", Card, 0, {IDYES}, SureToFormat("Memory Card"), "0\n", "0\n", {"EXR?;FORMAT_CARD", "EXR?"},
-         {10, 10}, TRUE, ""},
-        {"card with headers on", Card, 0, {IDYES}, SureToFormat("Memory Card"), "EXR 0\n", "EXR 53\n",
-         {"EXR?;FORMAT_CARD", "EXR?"}, {10, 10}, FALSE, CannotFormat("Memory Card is write protected.")},
-        {"card: the format outlasts its time-out", Card, 0, {IDYES}, SureToFormat("Memory Card"), "-", "0\n",
-         {"EXR?;FORMAT_CARD", "<clear 0>"}, {10}, FALSE, CannotFormat(unknown.arg("Memory Card"))},
-        {"card: the result read times out", Card, 0, {IDYES}, SureToFormat("Memory Card"), "0\n", "-",
-         {"EXR?;FORMAT_CARD", "EXR?", "<clear 0>"}, {10, 10}, FALSE, CannotFormat(unknown.arg("Memory Card"))},
-        {"card: the result holds no number", Card, 0, {IDYES}, SureToFormat("Memory Card"), "0\n", "EXR\n",
-         {"EXR?;FORMAT_CARD", "EXR?", "<clear 0>"}, {10, 10}, FALSE, CannotFormat(unknown.arg("Memory Card"))},
-        {"classic floppy, high density", ClassicFloppy, 1, {IDYES}, kHighOrLow, "0\n", "0\n",
-         {"EXR?;FORMAT_FLOPPY HD", "EXR?"}, {100, 100}, TRUE, ""},
-        {"classic floppy, low density, absent", ClassicFloppy, 2, {IDYES}, kHighOrLow, "0\n", "50\n",
-         {"EXR?;FORMAT_FLOPPY DD", "EXR?"}, {100, 100}, FALSE, CannotFormat("Floppy Disk not present.")},
-        {"classic floppy, cancelled", ClassicFloppy, 3, {}, kHighOrLow, "", "", {}, {}, FALSE, ""},
-        {"classic floppy, not sure", ClassicFloppy, 1, {IDNO}, kHighOrLow, "", "", {}, {}, FALSE, ""},
-        {"virtual disk, damaged", VirtualDisk, 0, {IDYES}, SureToFormat("Virtual Disk"), "0\n", "54\n",
-         {"EXR?;FORMAT_VDISK", "EXR?"}, {1, 1}, FALSE, CannotFormat("Virtual Disk is damaged.")},
-        {"virtual disk, another code", VirtualDisk, 0, {IDYES}, SureToFormat("Virtual Disk"), "0\n", "7\n",
-         {"EXR?;FORMAT_VDISK", "EXR?"}, {1, 1}, FALSE, CannotFormat("Virtual Disk error exr=7")},
+        {"hard disk", HardDisk, 0, "", "", "", "", "", "", FALSE, ""},
+        {"drive-letter local disk", DriveLocal, 0, "", "", "", "", "", "", FALSE, ""},
+        {"card, declined", Card, 0, "N", card, "", "", "", "", FALSE, ""},
+        {"card", Card, 0, "Y", card, "0\n", "0\n", "EXR?;FORMAT_CARD|EXR?", "10 10", TRUE, ""},
+        {"card with headers on", Card, 0, "Y", card, "EXR 0\n", "EXR 53\n", "EXR?;FORMAT_CARD|EXR?", "10 10",
+         FALSE, "Memory Card is write protected."},
+        {"card: the format outlasts its time-out", Card, 0, "Y", card, "-", "0\n",
+         "EXR?;FORMAT_CARD|<clear 0>", "10", FALSE, unknown.arg("Memory Card")},
+        {"card: the result read times out", Card, 0, "Y", card, "0\n", "-", "EXR?;FORMAT_CARD|EXR?|<clear 0>",
+         "10 10", FALSE, unknown.arg("Memory Card")},
+        {"card: the result holds no number", Card, 0, "Y", card, "0\n", "EXR\n",
+         "EXR?;FORMAT_CARD|EXR?|<clear 0>", "10 10", FALSE, unknown.arg("Memory Card")},
+        {"classic floppy, high density", ClassicFloppy, 1, "Y", kHighOrLow, "0\n", "0\n",
+         "EXR?;FORMAT_FLOPPY HD|EXR?", "100 100", TRUE, ""},
+        {"classic floppy, low density, absent", ClassicFloppy, 2, "Y", kHighOrLow, "0\n", "50\n",
+         "EXR?;FORMAT_FLOPPY DD|EXR?", "100 100", FALSE, "Floppy Disk not present."},
+        {"classic floppy, cancelled", ClassicFloppy, 3, "", kHighOrLow, "", "", "", "", FALSE, ""},
+        {"classic floppy, not sure", ClassicFloppy, 1, "N", kHighOrLow, "", "", "", "", FALSE, ""},
+        {"virtual disk, damaged", VirtualDisk, 0, "Y", vdisk, "0\n", "54\n", "EXR?;FORMAT_VDISK|EXR?", "1 1",
+         FALSE, "Virtual Disk is damaged."},
+        {"virtual disk, another code", VirtualDisk, 0, "Y", vdisk, "0\n", "7\n", "EXR?;FORMAT_VDISK|EXR?",
+         "1 1", FALSE, "Virtual Disk error exr=7"},
         // the instrument's current drive moves off the floppy for the format and back to A after it
-        {"drive-letter floppy, quick", DriveFloppy, 1, {IDYES}, kQuickOrFull, "", "0\n",
-         {"DIR? DISK,C,CURRENT", "FORMAT_FLOPPY QUICK", "EXR?", "DIR? DISK,A,CURRENT"}, {5, 30, 5}, TRUE, ""},
-        {"drive-letter floppy, full, protected", DriveFloppy, 2, {IDYES}, kQuickOrFull, "", "53\n",
-         {"DIR? DISK,C,CURRENT", "FORMAT_FLOPPY FULL", "EXR?"}, {5, 100}, FALSE,
-         CannotFormat("Floppy (A:) is write protected.")},
-        {"drive-letter floppy, the result read times out", DriveFloppy, 1, {IDYES}, kQuickOrFull, "", "-",
-         {"DIR? DISK,C,CURRENT", "FORMAT_FLOPPY QUICK", "EXR?", "<clear 0>"}, {5, 30}, FALSE,
-         CannotFormat(unknown.arg("Floppy (A:)"))},
-        {"drive-letter floppy, cancelled", DriveFloppy, 3, {}, kQuickOrFull, "", "", {}, {}, FALSE, ""},
+        {"drive-letter floppy, quick", DriveFloppy, 1, "Y", kQuickOrFull, "", "0\n",
+         "DIR? DISK,C,CURRENT|FORMAT_FLOPPY QUICK|EXR?|DIR? DISK,A,CURRENT", "5 30 5", TRUE, ""},
+        {"drive-letter floppy, full, protected", DriveFloppy, 2, "Y", kQuickOrFull, "", "53\n",
+         "DIR? DISK,C,CURRENT|FORMAT_FLOPPY FULL|EXR?", "5 100", FALSE, "Floppy (A:) is write protected."},
+        {"drive-letter floppy, the result read times out", DriveFloppy, 1, "Y", kQuickOrFull, "", "-",
+         "DIR? DISK,C,CURRENT|FORMAT_FLOPPY QUICK|EXR?|<clear 0>", "5 30", FALSE, unknown.arg("Floppy (A:)")},
+        {"drive-letter floppy, cancelled", DriveFloppy, 3, "", kQuickOrFull, "", "", "", "", FALSE, ""},
     };
     for (const auto& c : cases) {
         ScriptedPrompter prompter;
@@ -120,8 +120,8 @@ TEST(FormatMedia, QuestionsCommandsTimeoutsAndResults) {
         dev.Options = "MC0,FD0,HD0,VD0";
         dev.SetTimeout(5.0f);
         dev.ClearTimeouts();
-        for (const char* line : {"EXR?;FORMAT_CARD", "EXR?;FORMAT_FLOPPY HD", "EXR?;FORMAT_FLOPPY DD",
-                                 "EXR?;FORMAT_VDISK"}) {
+        for (const char* line :
+             {"EXR?;FORMAT_CARD", "EXR?;FORMAT_FLOPPY HD", "EXR?;FORMAT_FLOPPY DD", "EXR?;FORMAT_VDISK"}) {
             if (c.formatReply == "-")
                 dev.FailRead(line);
             else
@@ -135,13 +135,18 @@ TEST(FormatMedia, QuestionsCommandsTimeoutsAndResults) {
         dev.Answer("DIR? DISK,A,CURRENT", "A:\\\n");
         if (c.button)
             question.Answer(c.button);
-        for (int answer : c.answers)
-            prompter.Answer(answer);
+        const QByteArray answers = c.answers;
+        for (char answer : answers)
+            prompter.Answer(answer == 'Y' ? IDYES : IDNO);
 
         CScopeDisk disk = MakeDisk(c.medium, &dev);
         EXPECT_EQ(disk.FormatMedia(), c.result) << c.name;
-        EXPECT_EQ(dev.Writes(), c.writes) << c.name;
-        EXPECT_EQ(dev.ReadTimeouts(), c.readTimeouts) << c.name;
+        const QString writes = QString::fromLatin1(c.writes);
+        EXPECT_EQ(dev.Writes(), writes.isEmpty() ? QStringList() : writes.split('|')) << c.name;
+        QList<float> timeouts;
+        for (const QString& t : QString::fromLatin1(c.readTimeouts).split(' ', Qt::SkipEmptyParts))
+            timeouts << t.toFloat();
+        EXPECT_EQ(dev.ReadTimeouts(), timeouts) << c.name;
         EXPECT_EQ(dev.GetTimeout(), 5.0f) << c.name;
 
         QStringList texts = prompter.Texts();
@@ -153,18 +158,19 @@ TEST(FormatMedia, QuestionsCommandsTimeoutsAndResults) {
             EXPECT_EQ(asked.button3, "Cancel") << c.name;
             EXPECT_EQ(asked.button1, c.medium == DriveFloppy ? "QUICK Format" : "HIGH Density") << c.name;
             EXPECT_EQ(asked.button2, c.medium == DriveFloppy ? "FULL Format" : "LOW Density") << c.name;
-            if (c.button != 3)
+            if (c.button != 3) {
                 EXPECT_EQ(texts.value(0), kSure) << c.name;
+            }
         } else {
             EXPECT_TRUE(question.Requests().isEmpty()) << c.name;
             EXPECT_EQ(texts.value(0), c.question) << c.name;
         }
-        for (const ScriptedPrompter::Prompt& p : prompter.Prompts().mid(0, c.answers.size()))
+        for (const ScriptedPrompter::Prompt& p : prompter.Prompts().mid(0, answers.size()))
             EXPECT_EQ(p.type, MB_YESNO | MB_ICONQUESTION) << c.name;
-        const auto messages = prompter.Prompts().mid(c.answers.size());
+        const auto messages = prompter.Prompts().mid(answers.size());
         ASSERT_EQ(messages.size(), c.message.isEmpty() ? 0 : 1) << c.name;
         if (!c.message.isEmpty()) {
-            EXPECT_EQ(messages[0].text, c.message) << c.name;
+            EXPECT_EQ(messages[0].text, CannotFormat(c.message)) << c.name;
             EXPECT_EQ(messages[0].type, MB_OK | MB_ICONERROR) << c.name;
         }
         EXPECT_EQ(prompter.UnusedAnswers(), 0) << c.name;
@@ -260,7 +266,8 @@ TEST_F(FormatMediaSim, ADriveLetterFloppyQuick) {
     question.Answer(1);
     prompter.Answer(IDYES);
     ASSERT_EQ(floppy.FormatMedia(), TRUE);
-    EXPECT_EQ(Commands(), QStringList({"DIR? DISK,C,CURRENT", "FORMAT_FLOPPY QUICK", "EXR?", "DIR? DISK,A,CURRENT"}));
+    EXPECT_EQ(Commands(),
+              QStringList({"DIR? DISK,C,CURRENT", "FORMAT_FLOPPY QUICK", "EXR?", "DIR? DISK,A,CURRENT"}));
     EXPECT_TRUE(Entries("A").isEmpty());
     const SimState state = m_sim.Instrument().State();
     EXPECT_EQ(state.storage.currentDrive, 'A');
@@ -291,7 +298,8 @@ TEST(FormatMediaDialog, TheChoicesShowAsTheThreeButtonDialog) {
             EXPECT_NE(message, nullptr);
             if (message) {
                 EXPECT_EQ(message->text(), c.message);
-                EXPECT_LE(message->heightForWidth(message->width()), message->height()) << "the whole text shows";
+                EXPECT_LE(message->heightForWidth(message->width()), message->height())
+                    << "the whole text shows";
             }
             const int ids[3] = {CThreeButtonDialog::IDC_BUTTON1, CThreeButtonDialog::IDC_BUTTON2,
                                 CThreeButtonDialog::IDC_BUTTON3};
@@ -301,8 +309,9 @@ TEST(FormatMediaDialog, TheChoicesShowAsTheThreeButtonDialog) {
                 EXPECT_EQ(button && button->isDefault(), i == 2) << "Cancel is the default";
             }
             const QString folder = qEnvironmentVariable("QUORVEX_SHOT_DIR");
-            if (!folder.isEmpty())
+            if (!folder.isEmpty()) {
                 EXPECT_TRUE(d.grab().save(folder + "/" + c.shot));
+            }
             d.findChild<QPushButton*>(QString::number(CThreeButtonDialog::IDC_BUTTON3))->click();
             d.hide();
             return d.result();

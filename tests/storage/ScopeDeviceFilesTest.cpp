@@ -50,9 +50,10 @@ TEST(SendFile, FramingAndCompletionWait) {
         dev.Answer("*OPC?", "1\n");
         CScopeDevice scope(&dev);
         EXPECT_EQ(SendFile(scope, data, c.keyword, "SC1.TRC"), TRUE) << c.keyword;
-        EXPECT_EQ(dev.Writes(),
-                  QStringList({QStringLiteral("TRANSFER_FILE DISK,%1,FILE,'SC1.TRC',#9000010008").arg(c.keyword),
-                               "<chunk 4096>", "<chunk 4096>", "<chunk 1808>", crc, "*OPC?"}))
+        EXPECT_EQ(
+            dev.Writes(),
+            QStringList({QStringLiteral("TRANSFER_FILE DISK,%1,FILE,'SC1.TRC',#9000010008").arg(c.keyword),
+                         "<chunk 4096>", "<chunk 4096>", "<chunk 1808>", crc, "*OPC?"}))
             << c.keyword;
         EXPECT_EQ(dev.ChunkBytes(), data) << c.keyword;
         EXPECT_EQ(dev.ReadTimeouts(), QList<float>{c.completionTimeout}) << c.keyword;
@@ -64,23 +65,21 @@ TEST(SendFile, FailuresAndRefusals) {
     const struct {
         const char* name;
         int family;
-        QByteArray data;
+        int size;
         QString fileName;
         int shortChunk;
         QByteArray opcReply;
-        QStringList writes;
+        const char* writes; // separated by '|'; "<crc>" stands for the trailer
         int messages;
     } cases[] = {
         // the chunk that came short is followed by a clear before anything else: no trailer, no wait
-        {"a short chunk", FAMILY_CLASSIC, Pattern(10000), "A.TRC", 1, "1\n",
-         {"TRANSFER_FILE DISK,HDD,FILE,'A.TRC',#9000010008", "<chunk 4096>", "<chunk 4096>", "<clear 0>"}, 0},
-        {"not completed", FAMILY_CLASSIC, Pattern(10), "A.TRC", -1, "0\n",
-         {"TRANSFER_FILE DISK,HDD,FILE,'A.TRC',#9000000018", "<chunk 10>",
-          QString::fromLatin1(CScopeDevice::CrcTrailer(Pattern(10))), "*OPC?"},
-         0},
-        {"empty data", FAMILY_CLASSIC, QByteArray(), "A.TRC", -1, "1\n", {}, 0},
-        {"Quillon", FAMILY_QUILLON, Pattern(10), "A.TRC", -1, "1\n", {}, 0},
-        {"a quote in the name", FAMILY_CLASSIC, Pattern(10), "a';DELETE_FILE DISK,HDD,FILE,'b", -1, "1\n", {}, 1},
+        {"a short chunk", FAMILY_CLASSIC, 10000, "A.TRC", 1, "1\n",
+         "TRANSFER_FILE DISK,HDD,FILE,'A.TRC',#9000010008|<chunk 4096>|<chunk 4096>|<clear 0>", 0},
+        {"not completed", FAMILY_CLASSIC, 10, "A.TRC", -1, "0\n",
+         "TRANSFER_FILE DISK,HDD,FILE,'A.TRC',#9000000018|<chunk 10>|<crc>|*OPC?", 0},
+        {"empty data", FAMILY_CLASSIC, 0, "A.TRC", -1, "1\n", "", 0},
+        {"Quillon", FAMILY_QUILLON, 10, "A.TRC", -1, "1\n", "", 0},
+        {"a quote in the name", FAMILY_CLASSIC, 10, "a';DELETE_FILE DISK,HDD,FILE,'b", -1, "1\n", "", 1},
     };
     for (const auto& c : cases) {
         ScriptedPrompter prompter;
@@ -88,8 +87,10 @@ TEST(SendFile, FailuresAndRefusals) {
         dev.Answer("*OPC?", c.opcReply);
         dev.ShortChunk(c.shortChunk);
         CScopeDevice scope(&dev);
-        EXPECT_EQ(SendFile(scope, c.data, "HDD", c.fileName), FALSE) << c.name;
-        EXPECT_EQ(dev.Writes(), c.writes) << c.name;
+        const QByteArray data = Pattern(c.size);
+        EXPECT_EQ(SendFile(scope, data, "HDD", c.fileName), FALSE) << c.name;
+        const QString writes = QString::fromLatin1(c.writes).replace("<crc>", CScopeDevice::CrcTrailer(data));
+        EXPECT_EQ(dev.Writes(), writes.isEmpty() ? QStringList() : writes.split('|')) << c.name;
         EXPECT_EQ(prompter.Prompts().size(), c.messages) << c.name;
         EXPECT_EQ(dev.GetTimeout(), 10.0f) << c.name;
     }
@@ -115,13 +116,15 @@ TEST(GetFile, BlockHeadersAndPayloads) {
         {"empty", Block("00000000\n", 8), FALSE, "", "Could not read file, 0 byte size."},
         {"silly: shorter than its trailer", Block("abcde\n", 5), FALSE, "",
          "Could not read file, 'silly' file size received"},
-        {"silly: negative", "#9-00000001abcdefgh\n", FALSE, "", "Could not read file, 'silly' file size received"},
+        {"silly: negative", "#9-00000001abcdefgh\n", FALSE, "",
+         "Could not read file, 'silly' file size received"},
         {"silly: not a digit", "#90000x0013hello12345678\n", FALSE, "",
          "Could not read file, 'silly' file size received"},
         {"silly: header cut", "#900\n", FALSE, "", "Could not read file, 'silly' file size received"},
         {"not a block", "ERROR 21\n", FALSE, "", "Could not get file a.txt from scope"},
         {"no reply", "", FALSE, "", "Could not get file a.txt from scope"},
-        {"short payload", Block(Pattern(50), 108), FALSE, "", "Could not read file a.txt: the DSO sent 50 of its 100 bytes."},
+        {"short payload", Block(Pattern(50), 108), FALSE, "",
+         "Could not read file a.txt: the DSO sent 50 of its 100 bytes."},
     };
     for (const auto& c : cases) {
         ScriptedPrompter prompter;
@@ -227,8 +230,10 @@ TEST_F(ScopeFilesSim, AnUploadToTheFloppyArrivesInItsPartsAndIsStored) {
     const QList<SimRecord> records = Records();
     ASSERT_EQ(records.size(), 6);
     // the header, three chunks and the trailer make one message, ended by the trailer only
-    const QByteArray parts[] = {"TRANSFER_FILE DISK,flpy,FILE,'SC2.TRC',#9000010008", data.left(4096),
-                                data.mid(4096, 4096), data.mid(8192), CScopeDevice::CrcTrailer(data), "*OPC?"};
+    const QByteArray header = "TRANSFER_FILE DISK,flpy,FILE,'SC2.TRC',#9000010008";
+    const QByteArray parts[] = {
+        header, data.left(4096), data.mid(4096, 4096), data.mid(8192), CScopeDevice::CrcTrailer(data),
+        "*OPC?"};
     const bool eoi[] = {false, false, false, false, true, true};
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(records[i].payload, parts[i]) << i;
@@ -295,8 +300,8 @@ TEST_F(ScopeFilesSim, DownloadFaults) {
         EXPECT_TRUE(data.isEmpty());
         EXPECT_EQ(prompter.Texts(),
                   QStringList{"Could not read file big.bin: the DSO sent 12000 of its 20000 bytes."});
-        EXPECT_EQ(Commands().mid(1, 3), QStringList({"CHDR?", "CHDR OFF;TRANSFER_FILE? DISK,C,FILE,'big.bin'",
-                                                     "CHDR OFF"}));
+        EXPECT_EQ(Commands().mid(1, 3),
+                  QStringList({"CHDR?", "CHDR OFF;TRANSFER_FILE? DISK,C,FILE,'big.bin'", "CHDR OFF"}));
         // the clear left nothing behind for the next exchange
         Change([](SimState& s) { s.storage.transfers.cutDownloadAfter = -1; });
         ASSERT_EQ(GetFile(scope, data, "C", "big.bin"), TRUE);
@@ -316,7 +321,8 @@ TEST_F(ScopeFilesSim, Deletions) {
         {"gone", "SC1.TRC", [](SimMedium&) {}, 0, false, true},
         {"refused with a code", "SC1.TRC", [](SimMedium& m) { m.writeProtected = true; }, 53, true, true},
         {"still listed with code 0", "SC1.TRC", [](SimMedium& m) { m.ignoreDeletes = true; }, -1, true, true},
-        {"the check listing fails", "SC1.TRC", [](SimMedium& m) { m.leaveOutSummary = true; }, -1, false, true},
+        {"the check listing fails", "SC1.TRC", [](SimMedium& m) { m.leaveOutSummary = true; }, -1, false,
+         true},
         {"not there at all", "NONE.TRC", [](SimMedium&) {}, 0, true, true},
         {"an empty name", "", [](SimMedium&) {}, 0, true, false},
         {"a name with a quote", "SC1.TRC';*RST;'", [](SimMedium&) {}, -1, true, false},
