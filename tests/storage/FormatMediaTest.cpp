@@ -1,6 +1,7 @@
 // Formatting a medium: the questions, commands, time-outs, results and messages of each medium on a
 // scripted device, end to end against the simulated instrument, and the questions as the real dialog.
 #include "QtPrinters.h"
+#include "SimStorageFixture.h"
 
 #include "comm/NetworkDevice.h"
 #include "framework/ui/DialogRunner.h"
@@ -180,42 +181,22 @@ TEST(FormatMedia, QuestionsCommandsTimeoutsAndResults) {
 
 // ---- Against the simulated instrument -----------------------------------------------------------------
 
-class FormatMediaSim : public ::testing::Test {
+class FormatMediaSim : public SimStorageFixture {
 protected:
+    // A floppy drive A beside the drives C and D of drive-letter instruments.
     void SetUp() override {
-        ASSERT_TRUE(m_dir.isValid());
-        m_sim.Instrument().Update([&](SimState& s) {
-            SetUpSimStorage(s.storage, m_dir.path());
+        SimStorageFixture::SetUp();
+        Change([&](SimState& s) {
             SimMedium a;
-            a.folder = m_dir.path() + "/A";
+            a.folder = Path("A");
             a.typeWord = "Floppy";
             QDir().mkpath(a.folder);
             s.storage.drives.insert('A', a);
         });
-        ASSERT_TRUE(m_sim.Start());
-        m_device = std::make_unique<CNetworkDevice>(BUS_NET, m_sim.Address(), QString());
-        m_device->ModelFamily = FAMILY_CLASSIC;
-        m_device->Options = "MC0,FD0,HD0,VD0";
-    }
-    void Change(const std::function<void(SimState&)>& change) { m_sim.Instrument().Update(change); }
-    // The commands received since the last call, once the instrument has worked through them.
-    QStringList Commands() {
-        EXPECT_TRUE(m_device->WriteString("*OPC?"));
-        char reply[32] = {};
-        EXPECT_TRUE(m_device->ReadString(reply, 31));
-        EXPECT_EQ(QByteArray(reply), "1\n") << "the link is in step";
-        QStringList commands = m_sim.Transcript().Commands();
-        commands.removeLast();
-        m_sim.Transcript().Clear();
-        return commands;
     }
     QStringList Entries(const QString& folder) const {
         return QDir(m_dir.path() + "/" + folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
     }
-
-    QTemporaryDir m_dir;
-    SimInstance m_sim;
-    std::unique_ptr<CNetworkDevice> m_device;
 };
 
 TEST_F(FormatMediaSim, ACardIsEmptiedAndAProtectedOneKept) {
@@ -224,7 +205,7 @@ TEST_F(FormatMediaSim, ACardIsEmptiedAndAProtectedOneKept) {
     prompter.Answer(IDYES);
     CScopeDisk card(DISK_CARD, m_device.get());
     ASSERT_EQ(card.FormatMedia(), TRUE);
-    EXPECT_EQ(Commands(), QStringList({"EXR?;FORMAT_CARD", "EXR?"}));
+    EXPECT_EQ(TakeCommands(), QStringList({"EXR?;FORMAT_CARD", "EXR?"}));
     EXPECT_TRUE(Entries("CARD").isEmpty());
     EXPECT_EQ(m_device->GetTimeout(), 10.0f);
 
@@ -248,7 +229,8 @@ TEST_F(FormatMediaSim, AFormatLongerThanItsTimeoutIsNoSuccess) {
     EXPECT_EQ(m_device->GetTimeout(), 10.0f);
     // the late answer is not taken for the next command's
     Change([](SimState& s) { s.storage.transfers.formatDurationMs = 0; });
-    EXPECT_EQ(Commands().first(), "EXR?;FORMAT_VDISK");
+    EXPECT_EQ(m_device->Query("*OPC?", 31), "1\n");
+    EXPECT_EQ(TakeCommands().first(), "EXR?;FORMAT_VDISK");
 }
 
 TEST_F(FormatMediaSim, ADriveLetterFloppyQuick) {
@@ -259,14 +241,14 @@ TEST_F(FormatMediaSim, ADriveLetterFloppyQuick) {
     floppy.QueryDriveInfo('A', m_device.get());
     ASSERT_EQ(floppy.DriveTypeIndex, DRIVE_FLOPPY);
     floppy.SetDisplayName(CScopeDisk::MakeDisplayName(floppy.VolumeLabel, floppy.DriveTypeIndex, 'A'));
-    Commands();
+    TakeCommands();
 
     ScriptedPrompter prompter;
     ScriptedThreeButtonQuestion question;
     question.Answer(1);
     prompter.Answer(IDYES);
     ASSERT_EQ(floppy.FormatMedia(), TRUE);
-    EXPECT_EQ(Commands(),
+    EXPECT_EQ(TakeCommands(),
               QStringList({"DIR? DISK,C,CURRENT", "FORMAT_FLOPPY QUICK", "EXR?", "DIR? DISK,A,CURRENT"}));
     EXPECT_TRUE(Entries("A").isEmpty());
     const SimState state = m_sim.Instrument().State();

@@ -1,6 +1,7 @@
 // File upload, download and deletion: their framing and failures on a scripted device, and end to end
 // against the simulated instrument, with what its disk holds afterwards.
 #include "QtPrinters.h"
+#include "SimStorageFixture.h"
 
 #include "comm/NetworkDevice.h"
 #include "comm/ScopeDevice.h"
@@ -168,43 +169,8 @@ TEST(GetFile, RefusedWithoutACommand) {
 
 // ---- Against the simulated instrument -----------------------------------------------------------------
 
-class ScopeFilesSim : public ::testing::Test {
+class ScopeFilesSim : public SimStorageFixture {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(m_dir.isValid());
-        m_sim.Instrument().Update([&](SimState& s) { SetUpSimStorage(s.storage, m_dir.path()); });
-        ASSERT_TRUE(m_sim.Start());
-        m_device = std::make_unique<CNetworkDevice>(BUS_NET, m_sim.Address(), QString());
-        m_device->ModelFamily = FAMILY_CLASSIC;
-        m_device->Options = "MC0,FD0,HD0,VD0";
-    }
-
-    void Change(const std::function<void(SimState&)>& change) { m_sim.Instrument().Update(change); }
-    // What the instrument has received since the last call, once it has worked through all of it.
-    QList<SimRecord> Records() {
-        Sync();
-        QList<SimRecord> records = m_sim.Transcript().Records();
-        records.removeLast();
-        m_sim.Transcript().Clear();
-        return records;
-    }
-    QStringList Commands() {
-        Sync();
-        QStringList commands = m_sim.Transcript().Commands();
-        commands.removeLast();
-        m_sim.Transcript().Clear();
-        return commands;
-    }
-    SimState State() {
-        Sync();
-        return m_sim.Instrument().State();
-    }
-    void Sync() {
-        ASSERT_TRUE(m_device->WriteString("*OPC?"));
-        char reply[32] = {};
-        ASSERT_TRUE(m_device->ReadString(reply, 31));
-    }
-    QString Path(const QString& relative) const { return m_dir.path() + QLatin1Char('/') + relative; }
     QByteArray Read(const QString& relative) const {
         QFile file(Path(relative));
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
@@ -214,20 +180,16 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
     }
-
-    QTemporaryDir m_dir;
-    SimInstance m_sim;
-    std::unique_ptr<CNetworkDevice> m_device;
 };
 
 TEST_F(ScopeFilesSim, AnUploadToTheFloppyArrivesInItsPartsAndIsStored) {
-    Records();
+    TakeRecords();
     const QByteArray data = Pattern(10000);
     CScopeDevice scope(m_device.get());
     ASSERT_TRUE(CScopeDisk(DISK_FLOPPY, m_device.get()).ChangeDirectory("\\VELMAR_1.DIR\\"));
-    Records();
+    TakeRecords();
     ASSERT_EQ(SendFile(scope, data, "flpy", "SC2.TRC"), TRUE);
-    const QList<SimRecord> records = Records();
+    const QList<SimRecord> records = TakeRecords();
     ASSERT_EQ(records.size(), 6);
     // the header, three chunks and the trailer make one message, ended by the trailer only
     const QByteArray header = "TRANSFER_FILE DISK,flpy,FILE,'SC2.TRC',#9000010008";
@@ -245,14 +207,14 @@ TEST_F(ScopeFilesSim, AnUploadToTheFloppyArrivesInItsPartsAndIsStored) {
     EXPECT_EQ(Read("FLPY/VELMAR_1.DIR/SC2.TRC"), data);
     EXPECT_TRUE(State().storage.transfers.crcMismatches.isEmpty());
     EXPECT_EQ(m_device->GetTimeout(), 10.0f);
-    Commands();
+    TakeCommands();
 
     // and back, whole, the trailer not in it
     QByteArray back;
     ASSERT_EQ(GetFile(scope, back, "FLPY", "SC2.TRC"), TRUE);
     EXPECT_EQ(back, data);
-    EXPECT_EQ(Commands(), QStringList({"*OPC?", "CHDR?", "CHDR OFF;TRANSFER_FILE? DISK,FLPY,FILE,'SC2.TRC'",
-                                       "CHDR OFF"}));
+    EXPECT_EQ(TakeCommands(), QStringList({"*OPC?", "CHDR?",
+                                           "CHDR OFF;TRANSFER_FILE? DISK,FLPY,FILE,'SC2.TRC'", "CHDR OFF"}));
     EXPECT_EQ(m_device->GetTimeout(), 10.0f);
 }
 
@@ -294,13 +256,13 @@ TEST_F(ScopeFilesSim, DownloadFaults) {
     {
         // a block that ends before its count is no file
         Change([](SimState& s) { s.storage.transfers.cutDownloadAfter = 12000; });
-        Commands();
+        TakeCommands();
         ScriptedPrompter prompter;
         EXPECT_EQ(GetFile(scope, data, "C", "big.bin"), FALSE);
         EXPECT_TRUE(data.isEmpty());
         EXPECT_EQ(prompter.Texts(),
                   QStringList{"Could not read file big.bin: the DSO sent 12000 of its 20000 bytes."});
-        EXPECT_EQ(Commands().mid(1, 3),
+        EXPECT_EQ(TakeCommands().mid(1, 3),
                   QStringList({"CHDR?", "CHDR OFF;TRANSFER_FILE? DISK,C,FILE,'big.bin'", "CHDR OFF"}));
         // the clear left nothing behind for the next exchange
         Change([](SimState& s) { s.storage.transfers.cutDownloadAfter = -1; });
@@ -338,12 +300,12 @@ TEST_F(ScopeFilesSim, Deletions) {
         Write("CARD/VELMAR_1.DIR/SC1.TRC", "trace");
         CScopeDisk card(DISK_CARD, m_device.get());
         ASSERT_TRUE(card.ChangeDirectory("\\VELMAR_1.DIR\\"));
-        Commands();
+        TakeCommands();
         ScriptedPrompter prompter;
         CScopeDevice scope(m_device.get());
         EXPECT_EQ(RemoveFile(scope, &card, c.fileName), c.result) << c.name;
         EXPECT_EQ(QFile::exists(Path("CARD/VELMAR_1.DIR/SC1.TRC")), c.stays) << c.name;
-        const QStringList commands = Commands();
+        const QStringList commands = TakeCommands();
         EXPECT_EQ(commands.value(0),
                   c.sent ? QStringLiteral("EXR?;DELETE_FILE DISK,CARD,FILE,'%1'").arg(c.fileName) : QString())
             << c.name;
