@@ -35,16 +35,16 @@ bool ParseErrorRegisterReply(const QByteArray& reply, int* code) {
 }
 
 bool ReadErrorRegister(CDevice* device, int* code) {
-    if (!device || !device->WriteString("EXR?"))
+    if (!device)
         return false;
-    char buffer[256] = {};
-    if (!device->ReadString(buffer, 255))
+    // A reply the time-out cut short may have lost digits: it is no code.
+    bool whole = false;
+    const QByteArray reply = device->Query("EXR?", 255, &whole);
+    int status = 0;
+    device->GetStatus(&status, nullptr, nullptr);
+    if (!whole || (status & IBSTA_ERR))
         return false;
-    int status = 0, error = 0, count = 0;
-    device->GetStatus(&status, &error, &count);
-    if (status & IBSTA_ERR)
-        return false;
-    return ParseErrorRegisterReply(QByteArray(buffer), code);
+    return ParseErrorRegisterReply(reply, code);
 }
 
 QString DiskErrorText(int code, const QString& diskName) {

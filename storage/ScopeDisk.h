@@ -108,6 +108,14 @@ public:
     // readable reply came.
     BOOL ReadErrorRegister(int* code);
 
+    // Formats the medium after asking the user (storage/ScopeDiskFormat.cpp): the classic memory card,
+    // floppy (high or low density) and virtual disk, and floppy drives of drive-letter instruments
+    // (quick or full). TRUE when the instrument reports no error afterwards. FALSE when the user
+    // declines, for any other medium (nothing asked, nothing sent), and when the instrument reports an
+    // error or no result in time (shown to the user; the device is cleared when the result is unknown).
+    // The time-out is as before.
+    BOOL FormatMedia();
+
     // Lists one directory into Files (storage/ScopeDiskListing.cpp). Drive-letter instruments list
     // CurrentDirectory and ignore path. flags: LISTING_DIRECTORIES, LISTING_FILES or both. TRUE when
     // the listing arrived whole, or when the medium is not there (an empty list). FALSE when the

@@ -13,6 +13,7 @@
 #include "shell/ui/MainFrame.h"
 #include "shell/ui/QtProgressWindow.h"
 #include "shell/ui/QuorvexView.h"
+#include "shell/ui/SharedDialogs.h"
 #include "shell/ui/SplashWnd.h"
 #include "shell/ui/TerminalDoc.h"
 #include "shell/ui/TerminalInputView.h"
@@ -23,6 +24,7 @@ void InstallQuorvexUi(CQuorvexApp& app) {
     static QtProgressHost progressWindows;
     ProgressWindowHost::Install(&progressWindows);
     InstallCommDialogs();
+    InstallThreeButtonQuestion();
 
     app.m_windows.createMainFrame = []() -> MainWindow* { return new CMainFrame; };
     app.m_windows.enableSplashScreen = [](BOOL enable) { CSplashWnd::EnableSplashScreen(enable); };

@@ -1,10 +1,12 @@
 // The general-purpose dialogs.
 #include "shell/ui/SharedDialogs.h"
 
+#include "shell/ThreeButtonQuestion.h"
 #include "shell/ui/Pictures.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -193,7 +195,9 @@ CThreeButtonDialog::CThreeButtonDialog(QWidget* parent) : Dialog(parent) {
     const int ids[3] = {IDC_BUTTON1, IDC_BUTTON2, IDC_BUTTON3};
     for (int i = 0; i < 3; ++i) {
         m_buttons[i] = Button(this, QString(), ids[i]);
-        m_buttons[i]->resize(160, 26);
+        // The last button at x = 380 ends 20 pixels inside the default 530-pixel width, as the first
+        // starts 20 pixels in.
+        m_buttons[i]->resize(130, 26);
         connect(m_buttons[i], &QPushButton::clicked, this, [this, i] { Press(i + 1); });
     }
     m_icon = WithId(new QLabel(this), IDC_ICON);
@@ -256,6 +260,33 @@ void CThreeButtonDialog::Press(int button) {
 BOOL CThreeButtonDialog::OnOK() {
     m_strEdit = m_edit->toPlainText();
     return TRUE;
+}
+
+namespace {
+class DialogThreeButtonQuestion : public ThreeButtonQuestion {
+public:
+    int Ask(const ThreeButtonRequest& request) override {
+        CThreeButtonDialog dialog;
+        dialog.m_strMessage = request.message;
+        dialog.m_strButton1 = request.button1;
+        dialog.m_strButton2 = request.button2;
+        dialog.m_strButton3 = request.button3;
+        dialog.m_nDefaultButton = request.defaultButton;
+        // Tall enough for the whole message beside the icon, above the buttons.
+        const int textWidth = dialog.m_rcWindow.width() - 90;
+        const QRect text =
+            QFontMetrics(dialog.font())
+                .boundingRect(QRect(0, 0, textWidth, 10000), Qt::TextWordWrap, request.message);
+        dialog.m_rcWindow.setHeight(qMax(dialog.m_rcWindow.height(), text.height() + 85));
+        dialog.DoModal();
+        return dialog.m_nResult;
+    }
+};
+} // namespace
+
+void InstallThreeButtonQuestion() {
+    static DialogThreeButtonQuestion question;
+    ThreeButtonQuestion::Install(&question);
 }
 
 // ---- Add device -----------------------------------------------------------------------------------

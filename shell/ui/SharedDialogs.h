@@ -173,6 +173,10 @@ private:
     QListWidget* m_list;
 };
 
+// Makes this dialog the program's three-button question (shell/ThreeButtonQuestion.h), so that code
+// without widgets can ask it. Called once at start-up.
+void InstallThreeButtonQuestion();
+
 // How the new instrument is connected: ends with the id of the button pressed (RS232 1118, GPIB 1121,
 // Network 1125, LXI 1126), or IDCANCEL.
 class CAddDeviceDialog : public Dialog {

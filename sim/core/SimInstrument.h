@@ -92,7 +92,7 @@ private:
 void RegisterCommonCommands(SimDispatcher& dispatcher);   // 488.2 commands, header mode, byte order, options
 void RegisterVbsCommands(SimDispatcher& dispatcher);      // the automation queries
 void RegisterIdentifyCommands(SimDispatcher& dispatcher); // private and older identification queries
-void RegisterStorageCommands(SimDispatcher& dispatcher);  // media, directories, listings, "EXR?"
+void RegisterStorageCommands(SimDispatcher& dispatcher);  // media, listings, files, flash, formats, "EXR?"
 void RegisterTransferCommands(SimDispatcher& dispatcher); // panel setups, waveforms, "CMR?"
 
 // The screen dump, the hard-copy setup, the screen saver and the display.

@@ -46,6 +46,34 @@ struct SimMedium {
     bool dotEntries = false;
     bool leaveOutSummary = false;
     int stopAfterEntries = -1;
+
+    // "DELETE_FILE" on this medium does nothing and leaves no error code.
+    bool ignoreDeletes = false;
+};
+
+// File uploads and downloads, the firmware flash and formatting.
+struct SimTransfers {
+    // Uploads whose CRC trailer did not match their data, by file name as sent; such a file is not
+    // stored and the upload leaves an error code.
+    QList<QByteArray> crcMismatches;
+    // Downloads: the trailer carries a wrong CRC; the reply ends after this many bytes of the file's
+    // data (-1: it does not), while its header still announces the whole file.
+    bool wrongDownloadCrc = false;
+    int cutDownloadAfter = -1;
+
+    // "TRMD STOP" was received.
+    bool acquisitionStopped = false;
+    // The sizes of the flash images received, and how many of them had a wrong trailer.
+    QList<qsizetype> flashSizes;
+    int flashCrcMismatches = 0;
+    // The instrument answers a flash this long after receiving it: "1" when the trailer matched, "0"
+    // when it did not. -1: it never answers.
+    int flashAnswerDelayMs = 0;
+
+    // Formatting takes this long before the command returns; the media formatted, in order
+    // ("CARD", "FLPY HD", "A QUICK", ...).
+    int formatDurationMs = 0;
+    QList<QByteArray> formatted;
 };
 
 struct SimStorage {
@@ -60,6 +88,7 @@ struct SimStorage {
     QByteArray menuText = "\"CARD UTIL\"";
     // Recall, execute, key and other recorded commands, as received.
     QList<QByteArray> recorded;
+    SimTransfers transfers;
 
     // The folder every medium's folder lives in. Set up by SetUpSimStorage, or made on first use.
     QString root;

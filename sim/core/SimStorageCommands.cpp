@@ -1,11 +1,14 @@
 // The simulated instrument's mass-storage commands, on media backed by folders (SimStorage.h): media
 // status and drive descriptions, directory switch, creation and deletion, both listing dialects, file
-// deletion, recalls, the menu text and key presses, and the execution-error register.
+// deletion, file upload and download, formatting, the firmware flash, recalls, the menu text and key
+// presses, and the execution-error register.
 //
 // Paths from the client are mapped below the medium's folder one component at a time; "." and ".."
 // and anything else that could leave the folder are refused, as an unknown path is.
 #include "sim/core/SimInstrument.h"
 #include "sim/core/SimStorage.h"
+
+#include "comm/Crc32.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -30,6 +33,7 @@ enum : int {
     kExrNotPresent = 50,
     kExrWriteProtected = 53,
     kExrDamaged = 54,
+    kExrChecksum = 55, // an upload whose trailer does not match its data
 };
 
 const char* const kClassicKeywords[] = {"CARD", "FLPY", "HDD", "VDISK"};
@@ -422,9 +426,11 @@ void DirectoryAction(SimCommand& c) {
 }
 
 // The file a "DISK,<m>,FILE,'<name>'" argument list names, below the medium's current directory.
-// "DISK,HDD" on a drive-letter instrument means its current drive.
-bool FindFile(SimCommand& c, bool writing, SimMedium** medium, QString* path) {
-    const QList<Argument> args = SplitArguments(c.arguments);
+// "DISK,HDD" on a drive-letter instrument means its current drive. A file to be written need not exist
+// yet, but its directory must.
+bool FindFile(SimCommand& c, const QByteArray& arguments, bool writing, bool mustExist, SimMedium** medium,
+              QString* path) {
+    const QList<Argument> args = SplitArguments(arguments);
     if (args.size() < 4 || args[0].text.toUpper() != "DISK" || args[2].text.toUpper() != "FILE") {
         Fail(c, kExrBadArgument);
         return false;
@@ -448,11 +454,126 @@ bool FindFile(SimCommand& c, bool writing, SimMedium** medium, QString* path) {
         return false;
     }
     *path = FolderOf(**medium, components);
-    if (!QFileInfo(*path).isFile()) {
+    const QFileInfo file(*path);
+    if (mustExist ? !file.isFile() : file.isDir() || !QFileInfo(file.path()).isDir()) {
         Fail(c, kExrNoSuchFile);
         return false;
     }
     return true;
+}
+
+bool FindFile(SimCommand& c, bool writing, SimMedium** medium, QString* path) {
+    return FindFile(c, c.arguments, writing, true, medium, path);
+}
+
+QByteArray CrcText(const QByteArray& data) {
+    const uint32_t crc =
+        CCrc32::Calculate(reinterpret_cast<const unsigned char*>(data.constData()), 0, data.size());
+    return Formatted("%08lx", static_cast<unsigned long>(crc));
+}
+
+// The definite-length block at the end of text, from its '#': "#9", nine digits, then the data and its
+// eight-digit CRC trailer. False when it is not there whole.
+bool TrailedBlock(const QByteArray& text, qsizetype at, QByteArray* data, QByteArray* trailer) {
+    if (at < 0 || text.size() < at + 11 || text[at + 1] != '9')
+        return false;
+    const QByteArray digits = text.mid(at + 2, 9);
+    if (!std::all_of(digits.begin(), digits.end(), [](char d) { return d >= '0' && d <= '9'; }))
+        return false;
+    const qsizetype count = digits.toLongLong();
+    if (count < 8 || text.size() - (at + 11) < count)
+        return false;
+    *data = text.mid(at + 11, count - 8);
+    *trailer = text.mid(at + 11 + count - 8, 8);
+    return true;
+}
+
+// "TRANSFER_FILE DISK,<m>,FILE,'<name>',#9<count><data><crc>": the block came in several parts, the
+// message ending with the trailer.
+void UploadFile(SimCommand& c) {
+    const QByteArray& a = c.arguments;
+    const qsizetype open = a.indexOf('\'');
+    const qsizetype close = open >= 0 ? a.indexOf('\'', open + 1) : -1;
+    const qsizetype hash = close >= 0 ? a.indexOf('#', close) : -1;
+    QByteArray data, trailer;
+    if (!TrailedBlock(a, hash, &data, &trailer)) {
+        Fail(c, kExrBadArgument);
+        return;
+    }
+    SimMedium* medium = nullptr;
+    QString path;
+    if (!FindFile(c, a.left(a.lastIndexOf(',', hash)), true, false, &medium, &path))
+        return;
+    if (trailer != CrcText(data)) {
+        c.state.storage.transfers.crcMismatches.append(a.mid(open + 1, close - open - 1));
+        Fail(c, kExrChecksum);
+        return;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size())
+        Fail(c, kExrDamaged);
+}
+
+// "TRANSFER_FILE? DISK,<m>,FILE,'<name>'": "#9", the count of data and trailer, the data, the trailer
+// and a line feed.
+void DownloadFile(SimCommand& c) {
+    SimMedium* medium = nullptr;
+    QString path;
+    if (!FindFile(c, false, &medium, &path))
+        return;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        Fail(c, kExrDamaged);
+        return;
+    }
+    const QByteArray data = file.readAll();
+    const SimTransfers& t = c.state.storage.transfers;
+    QByteArray crc = CrcText(data);
+    if (t.wrongDownloadCrc)
+        crc = crc == "00000000" ? "ffffffff" : "00000000";
+    QByteArray reply = Formatted("#9%09lld", static_cast<long long>(data.size()) + 8);
+    reply.reserve(reply.size() + data.size() + 9);
+    if (t.cutDownloadAfter >= 0) {
+        reply += data.left(t.cutDownloadAfter);
+    } else {
+        reply += data;
+        reply += crc + '\n';
+    }
+    c.ReplyRaw(reply);
+}
+
+// "$$SY_FLASH BOTH,#9<count><image><crc>", answered "1" (or "0" for a wrong trailer) once the image is
+// written, on its own, as the reply to the flash message.
+void FlashImage(SimCommand& c) {
+    QByteArray image, trailer;
+    SimTransfers& t = c.state.storage.transfers;
+    if (!c.arguments.toUpper().startsWith("BOTH") ||
+        !TrailedBlock(c.arguments, c.arguments.indexOf('#'), &image, &trailer)) {
+        Fail(c, kExrBadArgument);
+        return;
+    }
+    t.flashSizes.append(image.size());
+    const bool good = trailer == CrcText(image);
+    if (!good)
+        ++t.flashCrcMismatches;
+    if (t.flashAnswerDelayMs < 0)
+        return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(t.flashAnswerDelayMs));
+    c.answered = true;
+    c.reply = good ? "1" : "0";
+}
+
+// Empties a medium after the formatting time, or leaves the code of a medium that cannot be formatted.
+void FormatMedium(SimCommand& c, SimMedium* medium, const QByteArray& name) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(c.state.storage.transfers.formatDurationMs));
+    if (const int code = WritableCode(medium)) {
+        Fail(c, code);
+        return;
+    }
+    QDir(medium->folder).removeRecursively();
+    QDir().mkpath(medium->folder);
+    medium->currentDirectory = "\\";
+    c.state.storage.transfers.formatted.append(name);
 }
 
 void RecallCommand(SimCommand& c) {
@@ -543,9 +664,38 @@ void RegisterStorageCommands(SimDispatcher& d) {
     d.Add({"DELETE_FILE"}, [](SimCommand& c) {
         SimMedium* medium = nullptr;
         QString path;
-        if (FindFile(c, true, &medium, &path))
+        if (FindFile(c, true, &medium, &path) && !medium->ignoreDeletes)
             QFile::remove(path);
     });
+    d.Add({"TRANSFER_FILE"}, UploadFile);
+    d.Add({"TRANSFER_FILE?"}, DownloadFile);
+
+    d.Add({"FORMAT_CARD"}, [](SimCommand& c) {
+        bool drive = false;
+        FormatMedium(c, FindMedium(c.state.storage, "CARD", &drive), "CARD");
+    });
+    d.Add({"FORMAT_VDISK"}, [](SimCommand& c) {
+        bool drive = false;
+        FormatMedium(c, FindMedium(c.state.storage, "VDISK", &drive), "VDISK");
+    });
+    // Density on classic instruments; quick or full on the floppy drive A of drive-letter ones.
+    d.Add({"FORMAT_FLOPPY"}, [](SimCommand& c) {
+        const QByteArray how = c.arguments.toUpper();
+        bool drive = false;
+        if (how == "HD" || how == "DD")
+            FormatMedium(c, FindMedium(c.state.storage, "FLPY", &drive), "FLPY " + how);
+        else if (how == "QUICK" || how == "FULL")
+            FormatMedium(c, FindMedium(c.state.storage, "A", &drive), "A " + how);
+        else
+            Fail(c, kExrBadArgument);
+    });
+
+    d.Add({"TRMD", "TRIG_MODE"}, [](SimCommand& c) {
+        Record(c);
+        if (c.arguments.toUpper() == "STOP")
+            c.state.storage.transfers.acquisitionStopped = true;
+    });
+    d.Add({"$$SY_FLASH"}, FlashImage);
 
     d.Add({"RECALL_PANEL", "EXECUTE", "M1:RECALL", "M2:RECALL", "M3:RECALL", "M4:RECALL", "PM1:RECALL",
            "TA:RECALL", "TB:RECALL", "TC:RECALL", "TD:RECALL"},

@@ -1,6 +1,7 @@
 // The medium commands and listings against the simulated instrument over ROLP, with its media in a
 // temporary folder: transcripts, both listing dialects, missing and protected media, error registers.
 #include "QtPrinters.h"
+#include "SimStorageFixture.h"
 
 #include "comm/NetworkDevice.h"
 #include "sim/core/RolpServer.h"
@@ -20,40 +21,12 @@
 
 namespace {
 
-class SimStorageTest : public ::testing::Test {
+class SimStorageTest : public SimStorageFixture {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(m_dir.isValid());
-        m_sim.Instrument().Update([&](SimState& s) { SetUpSimStorage(s.storage, m_dir.path()); });
-        ASSERT_TRUE(m_sim.Start());
-        m_device = std::make_unique<CNetworkDevice>(BUS_NET, m_sim.Address(), QString());
-        m_device->ModelFamily = FAMILY_CLASSIC;
-        m_device->Options = "MC0,FD0,HD0,VD0";
-    }
-
-    void Change(const std::function<void(SimState&)>& change) { m_sim.Instrument().Update(change); }
-    // What the instrument has received so far. Commands without a reply are recorded a moment after
-    // they are sent, so a query goes through first; it is not part of the answer.
-    QStringList Commands() {
-        Sync();
-        QStringList commands = m_sim.Transcript().Commands();
-        commands.removeLast();
-        return commands;
-    }
-    SimState State() {
-        Sync();
-        return m_sim.Instrument().State();
-    }
-    void Sync() {
-        ASSERT_TRUE(m_device->WriteString("*OPC?"));
-        char reply[32] = {};
-        ASSERT_TRUE(m_device->ReadString(reply, 31));
-    }
     void ClearTranscript() {
         Sync();
         m_sim.Transcript().Clear();
     }
-    QString Path(const QString& relative) const { return m_dir.path() + QLatin1Char('/') + relative; }
     static void Write(const QString& path, qint64 size) {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << qPrintable(path);
@@ -65,10 +38,6 @@ protected:
         EXPECT_TRUE(ReadErrorRegister(m_device.get(), &code));
         return code;
     }
-
-    QTemporaryDir m_dir;
-    SimInstance m_sim;
-    std::unique_ptr<CNetworkDevice> m_device;
 };
 
 QStringList Names(const CScopeDisk& disk) {

@@ -71,6 +71,10 @@ public:
     // the message, as an instrument may send a long reply.
     void SetMessageSize(int bytes) { m_messageSize = bytes; }
 
+    // The binary chunk of this number (0 for the first sent without ending the message) reports one
+    // byte fewer than it was given, as a link that broke off in the middle of it.
+    void ShortChunk(int index) { m_shortChunk = index; }
+
     bool LineReads = false;
     bool EmptyReadSucceeds = false;
     // What Init, Remote and SupportsBinaryTransfers answer (0 by default, as the base's).
@@ -83,6 +87,9 @@ public:
     // Commands as sent, with "<clear N>" for a device clear and "<remote>" for Remote.
     QStringList Writes() const { return m_writes; }
     void ClearWrites() { m_writes.clear(); }
+    // The bytes of the chunks sent without ending the message, joined. Writes() shows each as
+    // "<chunk N>".
+    QByteArray ChunkBytes() const { return m_chunkBytes; }
     // What the last write sent, whole.
     QByteArray LastSent() const { return m_lastSent; }
     // The argument of every SetTimeout call, in order.
@@ -114,6 +121,12 @@ public:
     }
 
     int WriteBinary(const char* bytes, int count) override { return Write(QByteArray(bytes, count)); }
+    int WriteBinaryNOEOI(const char* bytes, int count) override {
+        m_writes << QStringLiteral("<chunk %1>").arg(count);
+        m_chunkBytes.append(bytes, count);
+        m_status = {IBSTA_SEND_DONE, IBERR_NONE, m_chunks++ == m_shortChunk ? count - 1 : count};
+        return 1;
+    }
 
     int ReadString(char* buffer, int max) override {
         const int n = Read(buffer, max, false);
@@ -247,6 +260,9 @@ private:
     int m_silentReads = 0;
     int m_cutAfter = -1; // the next read stops after this many bytes (-1: it does not)
     int m_messageSize = 0;
+    int m_shortChunk = -1;
+    int m_chunks = 0;
+    QByteArray m_chunkBytes;
     int m_timedOutReads = 0;
     int m_reads = 0;
     DeviceStatus m_status;
