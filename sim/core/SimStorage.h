@@ -52,7 +52,7 @@ struct SimMedium {
 };
 
 // File uploads and downloads, the firmware flash and formatting.
-struct SimTransfers {
+struct SimFileTransfers {
     // Uploads whose CRC trailer did not match their data, by file name as sent; such a file is not
     // stored and the upload leaves an error code.
     QList<QByteArray> crcMismatches;
@@ -88,7 +88,7 @@ struct SimStorage {
     QByteArray menuText = "\"CARD UTIL\"";
     // Recall, execute, key and other recorded commands, as received.
     QList<QByteArray> recorded;
-    SimTransfers transfers;
+    SimFileTransfers transfers;
 
     // The folder every medium's folder lives in. Set up by SetUpSimStorage, or made on first use.
     QString root;

@@ -527,7 +527,7 @@ void DownloadFile(SimCommand& c) {
         return;
     }
     const QByteArray data = file.readAll();
-    const SimTransfers& t = c.state.storage.transfers;
+    const SimFileTransfers& t = c.state.storage.transfers;
     QByteArray crc = CrcText(data);
     if (t.wrongDownloadCrc)
         crc = crc == "00000000" ? "ffffffff" : "00000000";
@@ -546,7 +546,7 @@ void DownloadFile(SimCommand& c) {
 // written, on its own, as the reply to the flash message.
 void FlashImage(SimCommand& c) {
     QByteArray image, trailer;
-    SimTransfers& t = c.state.storage.transfers;
+    SimFileTransfers& t = c.state.storage.transfers;
     if (!c.arguments.toUpper().startsWith("BOTH") ||
         !TrailedBlock(c.arguments, c.arguments.indexOf('#'), &image, &trailer)) {
         Fail(c, kExrBadArgument);
