@@ -10,6 +10,7 @@
 #include "framework/Profile.h"
 #include "framework/ui/DialogRunner.h"
 #include "shell/SelectorRows.h"
+#include "shell/ui/QtProgressWindow.h"
 #include "shell/ui/SharedDialogs.h"
 #include "sim/core/RolpServer.h"
 #include "sim/core/SimPersonalities.h"
@@ -19,7 +20,15 @@
 #include "QtTestSupport.h"
 #include "SearchTestBed.h"
 
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QMap>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QSet>
+#include <QTimer>
+#include <QWindow>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -30,6 +39,23 @@ const QString kNoSelection = "No device is selected, use 'Add' or 'Find' to add 
 const QString kNothingFound = "No devices found\nCheck cable connections and try again\nEnsure that any RS232 "
                               "devices are configured\nfor 19,200 baud, 8 bits, no parity.";
 const QString kDead = "Cannot communicate with device\nCheck cables and device address";
+
+// The number of different colours in a picture.
+int ColourCount(const QImage& picture) {
+    const QImage image = picture.convertToFormat(QImage::Format_RGB32);
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            colours.insert(image.pixel(x, y));
+    return static_cast<int>(colours.size());
+}
+
+// Keeps the picture under QUORVEX_SHOT_DIR when that names a folder (a developer looking at it).
+void KeepShot(const QImage& picture, const QString& name) {
+    const QString folder = qEnvironmentVariable("QUORVEX_SHOT_DIR");
+    if (!folder.isEmpty())
+        picture.save(QDir(folder).filePath(name));
+}
 
 TEST(SelectorRows, EveryBusKindStatusAndImage) {
     struct Case {
@@ -397,4 +423,65 @@ TEST_F(ScopeSelectorTest, UseSelectedAndDoubleClickChooseTheActiveEntryOkSavesCa
     }
 }
 
+// The real windows: the progress windows of a search over the modal selector (stacked over it, so that
+// they take input while it is modal), and the selector after the search, drawn offscreen.
+TEST_F(ScopeSelectorTest, TheSearchWindowsStandOverTheSelectorAndEverythingIsDrawn) {
+    QtProgressHost qtWindows;
+    ProgressWindowHost::Install(&qtWindows);
+    SimGpibControl* gpib = bed.UseGpibLibrary("libgpib.so.0");
+    gpib->AddInstrument(0, 1);
+    gpib->UpdateInstrument(0, 1, [](SimState& s) { ApplySimPersonality("classic", s); });
+    bed.AddPty(1, true, [](SimState& s) { ApplySimPersonality("classic", s); });
+    list.Add(new CNetworkDevice(BUS_NET, sim.Address(), QString()));
+    bed.prompter.Answer(IDOK);
+
+    QMap<QString, QImage> progressShots; // by the window's text
+    QMap<QString, int> shotAt;
+    Run(FALSE, [&](CScopeSelectorDialog& d) {
+        d.resize(640, 330);
+        QTimer looker;
+        QObject::connect(&looker, &QTimer::timeout, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (w == &d || !w->isVisible() || w->windowTitle() != "Scope Wizard")
+                    continue;
+                const QString text = w->findChild<QLabel*>("1031")->text();
+                const QProgressBar* bar = w->findChild<QProgressBar*>("1029");
+                // Each window as it is about half-way.
+                if (!progressShots.contains(text) || shotAt[text] * 2 < bar->maximum()) {
+                    progressShots.insert(text, w->grab().toImage());
+                    shotAt[text] = bar->value();
+                    EXPECT_EQ(w->windowHandle()->transientParent(), d.windowHandle());
+                    EXPECT_FALSE(d.isEnabled()); // the selector takes no input meanwhile
+                }
+            }
+        });
+        looker.start(0);
+        d.OnFind();
+        looker.stop();
+        EXPECT_TRUE(d.isEnabled());
+        EXPECT_EQ(Column(d, 2), (QStringList{"Net", "GPIB0", "RS232"}));
+        EXPECT_EQ(Column(d, 1), (QStringList{"Alive", "Alive", "Alive"}));
+        List(d)->setCurrentItem(List(d)->topLevelItem(1));
+        d.OnTest();
+        QCoreApplication::processEvents();
+        const QImage selector = d.grab().toImage();
+        EXPECT_GT(ColourCount(selector), 20);
+        KeepShot(selector, "finder-selector.png");
+        return QDialog::Rejected;
+    });
+    ProgressWindowHost::Install(nullptr);
+    EXPECT_EQ(bed.prompter.Texts(), QStringList{"Connection to device is OK"});
+    const QStringList texts{"Searching for GPIB devices on board GPIB0", "Searching for RS232 devices",
+                            "Identifying Devices..."};
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        ASSERT_TRUE(progressShots.contains(text));
+        EXPECT_GT(ColourCount(progressShots[text]), 8);
+    }
+    KeepShot(progressShots[texts[0]], "finder-progress-gpib.png");
+    KeepShot(progressShots[texts[1]], "finder-progress-serial.png");
+    KeepShot(progressShots[texts[2]], "finder-progress-identify.png");
+}
+
 } // namespace
+
