@@ -65,7 +65,8 @@ public:
     // The bus class for a bus kind, built with the list's options: BUS_RS232 a CSerialDevice, BUS_NET a
     // CNetworkDevice, BUS_NET_VXI11 a CVisaDevice, any other kind a CGpibDevice. A dialog option of 0 or
     // more replaces the list's for the network and VISA devices.
-    CDevice* CreateDevice(int bus, const QString& address, const QString& settings, int dialogOption = -1) const;
+    CDevice* CreateDevice(int bus, const QString& address, const QString& settings,
+                          int dialogOption = -1) const;
 
     // The profile section of entry index: "Devices\Device<index>".
     static QString SectionName(int index);

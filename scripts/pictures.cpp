@@ -523,7 +523,8 @@ QImage TreeImages() {
         const double u = r.width() / 16.0;
         p.setPen(QPen(QColor(20, 170, 40), u * 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         p.setBrush(Qt::NoBrush);
-        const QPolygonF tick{QPointF(r.left() + u * 8.5, r.top() + u * 9.5), QPointF(r.left() + u * 11, r.top() + u * 12.5),
+        const QPolygonF tick{QPointF(r.left() + u * 8.5, r.top() + u * 9.5),
+                             QPointF(r.left() + u * 11, r.top() + u * 12.5),
                              QPointF(r.left() + u * 15, r.top() + u * 5.5)};
         p.drawPolyline(tick);
     };

@@ -35,7 +35,9 @@ void CScopeFinder::ScanGpib(CDeviceList& list) {
         return;
     CProgressDialog progress(m_progressParent, kCaption, 0, GPIB_ADDRESSES, 1, FALSE, TRUE);
     for (int board = 0; board < GPIB_BOARDS; ++board) {
-        progress.SetText(QStringLiteral("%1 GPIB%2").arg(QStringLiteral("Searching for GPIB devices on board")).arg(board));
+        progress.SetText(QStringLiteral("%1 GPIB%2")
+                             .arg(QStringLiteral("Searching for GPIB devices on board"))
+                             .arg(board));
         // The bar runs over one board's addresses.
         progress.SetPos(0);
         const int bus = BUS_GPIB0 + board;

@@ -4,7 +4,8 @@
 #include <iterator>
 
 QString SelectorBusText(int bus) {
-    static const char* const kTexts[] = {"Invalid", "GPIB0", "GPIB1", "GPIB2", "GPIB3", "RS232", "Net", "Net-VXI11"};
+    static const char* const kTexts[] = {"Invalid", "GPIB0", "GPIB1", "GPIB2",
+                                         "GPIB3",   "RS232", "Net",   "Net-VXI11"};
     if (bus < 0 || bus >= static_cast<int>(std::size(kTexts)))
         return QStringLiteral("Invalid!");
     return QString::fromLatin1(kTexts[bus]);

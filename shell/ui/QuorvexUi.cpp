@@ -30,10 +30,15 @@ void InstallQuorvexUi(CQuorvexApp& app) {
         CWelcomeDialog welcome;
         return welcome.DoModal();
     };
-    app.m_windows.scopeSelector = [](BOOL autoSearch, QWidget* parent, int networkDialogOption, int imageVariant) {
+    app.m_windows.scopeSelector = [](BOOL autoSearch, QWidget* parent, int networkDialogOption,
+                                     int imageVariant) {
         MainWindow* main = theApp.GetMainWnd();
-        CScopeSelectorDialog selector(&theApp.m_DeviceList, autoSearch, parent ? parent : main ? main->Widget() : nullptr,
-                                      static_cast<uint8_t>(networkDialogOption), static_cast<uint8_t>(imageVariant));
+        CScopeSelectorDialog selector(&theApp.m_DeviceList, autoSearch,
+                                      parent ? parent
+                                      : main ? main->Widget()
+                                             : nullptr,
+                                      static_cast<uint8_t>(networkDialogOption),
+                                      static_cast<uint8_t>(imageVariant));
         selector.DoModal();
         // The status bar names the instrument chosen.
         if (main)

@@ -140,8 +140,11 @@ CDevice* CScopeSelectorDialog::Selected() const {
     return m_pDeviceList->GetAt(m_nSelectedIndex);
 }
 
-void CScopeSelectorDialog::ShowNoSelection() {
-    QvMessageBox(kNoSelection);
+CDevice* CScopeSelectorDialog::SelectedForCommand() {
+    CDevice* device = Selected();
+    if (!device)
+        QvMessageBox(kNoSelection);
+    return device;
 }
 
 void CScopeSelectorDialog::WriteSelectedBus() {
@@ -150,7 +153,9 @@ void CScopeSelectorDialog::WriteSelectedBus() {
                           device->GetDeviceBus());
 }
 
-void CScopeSelectorDialog::Identify(CDevice* device) {
+void CScopeSelectorDialog::StoreBusAndIdentify(CDevice* device) {
+    WaitCursor wait;
+    WriteSelectedBus();
     device->Identify(0, 1.0f, 0);
 }
 
@@ -196,10 +201,8 @@ void CScopeSelectorDialog::OnDoubleClick() {
 void CScopeSelectorDialog::OnUseSelected() {
     if (m_bSearching)
         return;
-    if (!HasSelection()) {
-        ShowNoSelection();
+    if (!SelectedForCommand())
         return;
-    }
     WriteSelectedBus();
     m_pDeviceList->SetActiveIndex(m_nSelectedIndex);
     RefreshList();
@@ -222,38 +225,23 @@ void CScopeSelectorDialog::OnRemove() {
 void CScopeSelectorDialog::OnProperties() {
     if (m_bSearching)
         return;
-    CDevice* device = Selected();
-    if (!device) {
-        ShowNoSelection();
+    CDevice* device = SelectedForCommand();
+    if (!device || device->Configure() != 1)
         return;
-    }
-    if (device->Configure() != 1)
-        return;
-    {
-        WaitCursor wait;
-        WriteSelectedBus();
-        Identify(device);
-    }
+    StoreBusAndIdentify(device);
     RefreshList();
 }
 
 void CScopeSelectorDialog::OnTest() {
     if (m_bSearching)
         return;
-    CDevice* device = Selected();
-    if (!device) {
-        ShowNoSelection();
+    CDevice* device = SelectedForCommand();
+    if (!device || device->ModelFamily == FAMILY_LOCAL)
         return;
-    }
-    if (device->ModelFamily == FAMILY_LOCAL)
-        return;
-    {
-        WaitCursor wait;
-        WriteSelectedBus();
-        Identify(device);
-    }
-    QvMessageBox(device->Alive == 1 ? QStringLiteral("Connection to device is OK")
-                                    : QStringLiteral("Cannot communicate with device\nCheck cables and device address"));
+    StoreBusAndIdentify(device);
+    QvMessageBox(device->Alive == 1
+                     ? QStringLiteral("Connection to device is OK")
+                     : QStringLiteral("Cannot communicate with device\nCheck cables and device address"));
     RefreshList();
 }
 
@@ -308,7 +296,8 @@ void CScopeSelectorDialog::OnAdd() {
     default:
         return;
     }
-    std::unique_ptr<CDevice> device(m_pDeviceList->CreateDevice(bus, address, QString(), m_NetworkDialogOption));
+    std::unique_ptr<CDevice> device(
+        m_pDeviceList->CreateDevice(bus, address, QString(), m_NetworkDialogOption));
     // A cancelled Configure ends Add as the cancelled choice does: nothing changes, the active entry
     // included.
     if (device->Configure() != 1)
@@ -317,7 +306,7 @@ void CScopeSelectorDialog::OnAdd() {
         WaitCursor wait;
         const int listed = m_pDeviceList->Find(device.get());
         if (listed < 0) {
-            Identify(device.get());
+            device->Identify(0, 1.0f, 0);
             m_nSelectedIndex = m_pDeviceList->Add(device.release());
             Profile::WriteInt(kGeneral, kFoundBefore, 1);
         } else {

@@ -64,11 +64,12 @@ protected:
 private:
     // The selected device; null when the selected index lies outside the list.
     CDevice* Selected() const;
-    bool HasSelection() const { return Selected() != nullptr; }
-    void ShowNoSelection();
+    // The same for a command that needs a selection: null after telling the user there is none.
+    CDevice* SelectedForCommand();
     // Stores the selected device's bus kind in its profile section.
     void WriteSelectedBus();
-    void Identify(CDevice* device);
+    // Under the wait cursor: the bus kind stored, then the selected device identified.
+    void StoreBusAndIdentify(CDevice* device);
     void SaveColumnWidths();
 
     CDeviceList* m_pDeviceList;

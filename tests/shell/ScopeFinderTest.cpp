@@ -28,7 +28,9 @@ void Classic(SimState& s) {
 QStringList Entries(const CDeviceList& list) {
     QStringList entries;
     for (int i = 0; i < list.GetCount(); ++i)
-        entries << QStringLiteral("%1:%2").arg(list.GetAt(i)->GetDeviceBus()).arg(list.GetAt(i)->GetAddressString());
+        entries << QStringLiteral("%1:%2")
+                       .arg(list.GetAt(i)->GetDeviceBus())
+                       .arg(list.GetAt(i)->GetAddressString());
     return entries;
 }
 
@@ -56,9 +58,9 @@ TEST_F(ScopeFinderTest, EveryBusIsSearchedAndTheNetworkEntriesKeepTheirPlaces) {
     // COM2 answers the presence test; COM5 does not, but names the maker when asked who it is ("Velmar"
     // as some instruments spell it); COM9 is another firm's instrument that answers only "*IDN?".
     PtyInstrument& echoing = bed.AddPty(2, true, Classic);
-    PtyInstrument& idnOnly =
-        bed.AddPty(5, false, [](SimState& s) { s.idn = "Velmar,QL302,QL0001,1.0"; });
-    PtyInstrument& otherFirm = bed.AddPty(9, false, [](SimState& s) { ApplySimPersonality("other-maker", s); });
+    PtyInstrument& idnOnly = bed.AddPty(5, false, [](SimState& s) { s.idn = "Velmar,QL302,QL0001,1.0"; });
+    PtyInstrument& otherFirm =
+        bed.AddPty(9, false, [](SimState& s) { ApplySimPersonality("other-maker", s); });
 
     // Entries from before: kept on the network, gone elsewhere (found again or not at all).
     list.Add(new CGpibDevice(BUS_GPIB1, "9"));

@@ -28,16 +28,17 @@
 #include <QPushButton>
 #include <QSet>
 #include <QTimer>
-#include <QWindow>
 #include <QTreeWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
 namespace {
 
 const QString kNoSelection = "No device is selected, use 'Add' or 'Find' to add to the device list.";
-const QString kNothingFound = "No devices found\nCheck cable connections and try again\nEnsure that any RS232 "
-                              "devices are configured\nfor 19,200 baud, 8 bits, no parity.";
+const QString kNothingFound =
+    "No devices found\nCheck cable connections and try again\nEnsure that any RS232 "
+    "devices are configured\nfor 19,200 baud, 8 bits, no parity.";
 const QString kDead = "Cannot communicate with device\nCheck cables and device address";
 
 // The number of different colours in a picture.
@@ -258,10 +259,10 @@ TEST_F(ScopeSelectorTest, NothingFoundIsSaidWhenNoEntryAnswers) {
 TEST_F(ScopeSelectorTest, AddNewDuplicateAndCancelled) {
     struct Case {
         const char* what;
-        int choice;                // the Add Device dialog's button
-        const char* address;       // what the bus dialog is given; null: it is cancelled
-        QStringList entries;       // the list afterwards
-        int active;                // and its active index
+        int choice;          // the Add Device dialog's button
+        const char* address; // what the bus dialog is given; null: it is cancelled
+        QStringList entries; // the list afterwards
+        int active;          // and its active index
     };
     const QString simAddress = sim.Address();
     const Case cases[] = {
@@ -278,7 +279,8 @@ TEST_F(ScopeSelectorTest, AddNewDuplicateAndCancelled) {
         list.RemoveAll();
         list.Add(new CNetworkDevice(BUS_NET, "Scope-A.lab", QString()));
         list.SetActiveIndex(0);
-        const QString address = QString::fromLatin1(c.address) == "sim" ? simAddress : QString::fromLatin1(c.address);
+        const QString address =
+            QString::fromLatin1(c.address) == "sim" ? simAddress : QString::fromLatin1(c.address);
         busDialogs.network = [&](NetworkDeviceSettings& s) {
             s.Address = address;
             return true;
@@ -412,7 +414,8 @@ TEST_F(ScopeSelectorTest, UseSelectedAndDoubleClickChooseTheActiveEntryOkSavesCa
                           d.OnDoubleClick();
                           EXPECT_EQ(list.GetActiveIndex(), 1);
                           EXPECT_EQ(SelectedRow(d), 1);
-                          d.findChild<QPushButton*>(QString::number(result == QDialog::Accepted ? IDOK : IDCANCEL))
+                          d.findChild<QPushButton*>(
+                               QString::number(result == QDialog::Accepted ? IDOK : IDCANCEL))
                               ->click();
                           return d.result();
                       }),
@@ -484,4 +487,3 @@ TEST_F(ScopeSelectorTest, TheSearchWindowsStandOverTheSelectorAndEverythingIsDra
 }
 
 } // namespace
-
