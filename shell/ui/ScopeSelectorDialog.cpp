@@ -5,6 +5,7 @@
 #include "framework/Profile.h"
 #include "framework/Prompter.h"
 #include "framework/WaitCursor.h"
+#include "resources/ResourceIds.h"
 #include "shell/ScopeFinder.h"
 #include "shell/SelectorRows.h"
 #include "shell/ui/ListColumnWidths.h"
@@ -125,7 +126,7 @@ void CScopeSelectorDialog::OnInitDialog() {
     m_Columns->InsertColumns(kColumns, {"Device", "Status", "Bus", "Address", "Soft Rev", "S/N"},
                              {90, 50, 60, 80, 60, 100});
     // The images are 16 x 15 pixels whatever the variant asked for.
-    m_ImageList.CreateFromBitmap(IDB_IMAGES, 16, 15);
+    m_ImageList.CreateFromBitmap(IDB_TREE_IMAGES, 16, 15);
     m_nSelectedIndex = m_pDeviceList->GetActiveIndex();
     RefreshList();
     // Started from the dialog's own event loop, once it shows and is modal, so that the search's

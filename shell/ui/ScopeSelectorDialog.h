@@ -34,7 +34,6 @@ public:
         IDC_PROPERTIES = 1123,
         IDC_ENABLE = 1318,
         ID_TEST = 32853,
-        IDB_IMAGES = 193,
     };
     CScopeSelectorDialog(CDeviceList* deviceList, int autoFind, QWidget* parent, uint8_t networkDialogOption,
                          uint8_t imageVariant);
