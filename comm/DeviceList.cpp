@@ -137,7 +137,8 @@ void CDeviceList::RemoveAll() {
 
 void CDeviceList::RemoveAllButNetwork() {
     for (int i = GetCount() - 1; i >= 0; --i) {
-        if (m_devices[i]->GetDeviceBus() != BUS_NET)
+        const int bus = m_devices[i]->GetDeviceBus();
+        if (bus != BUS_NET && bus != BUS_NET_VXI11)
             RemoveAt(i);
     }
 }
@@ -153,15 +154,16 @@ int CDeviceList::Find(CDevice* device) const {
     return -1;
 }
 
-CDevice* CDeviceList::CreateDevice(int bus, const QString& address, const QString& settings) const {
+CDevice* CDeviceList::CreateDevice(int bus, const QString& address, const QString& settings,
+                                   int dialogOption) const {
+    const uint8_t dialog = dialogOption >= 0 ? static_cast<uint8_t>(dialogOption) : m_dialogOption;
     switch (bus) {
     case BUS_RS232:
         return new CSerialDevice(bus, address, settings);
     case BUS_NET:
-        return new CNetworkDevice(bus, address, settings, m_dialogOption, m_readThreadOption,
-                                  m_pumpPollingOption);
+        return new CNetworkDevice(bus, address, settings, dialog, m_readThreadOption, m_pumpPollingOption);
     case BUS_NET_VXI11:
-        return new CVisaDevice(bus, address, settings, m_dialogOption, 0, 0);
+        return new CVisaDevice(bus, address, settings, dialog, 0, 0);
     default:
         return new CGpibDevice(bus, address, settings);
     }

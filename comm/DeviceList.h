@@ -50,8 +50,9 @@ public:
     // ignored.
     void RemoveAt(int index);
     void RemoveAll();
-    // Removes every device that is not on the network bus (BUS_NET); those keep their order. The
-    // active index is left as it is.
+    // Removes every device that is not on the network (BUS_NET or BUS_NET_VXI11): a search finds the
+    // GPIB and RS-232 instruments again, never those added by hand by their network address, so these
+    // keep their places. The active index is left as it is.
     void RemoveAllButNetwork();
     // The index of the first device on the same bus kind whose address text equals the device's without
     // regard to case; -1 when none.
@@ -62,8 +63,10 @@ public:
     void Load();
 
     // The bus class for a bus kind, built with the list's options: BUS_RS232 a CSerialDevice, BUS_NET a
-    // CNetworkDevice, BUS_NET_VXI11 a CVisaDevice, any other kind a CGpibDevice.
-    CDevice* CreateDevice(int bus, const QString& address, const QString& settings) const;
+    // CNetworkDevice, BUS_NET_VXI11 a CVisaDevice, any other kind a CGpibDevice. A dialog option of 0 or
+    // more replaces the list's for the network and VISA devices.
+    CDevice* CreateDevice(int bus, const QString& address, const QString& settings,
+                          int dialogOption = -1) const;
 
     // The profile section of entry index: "Devices\Device<index>".
     static QString SectionName(int index);

@@ -207,7 +207,7 @@ bool ReadIdnAnswer(CDevice& d, const QByteArray& reply) {
         d.FirmwareVersionNumber = VersionStringToInt(d.FirmwareVersion);
     }
 
-    if (!reply.contains("VELMAR") && !reply.contains("Velmar")) {
+    if (!NamesTheMaker(reply)) {
         // Another firm's instrument: it answered, but none of our commands apply to it.
         d.Alive = 1;
         return true;

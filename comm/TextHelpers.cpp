@@ -207,3 +207,7 @@ QString VersionDigits(const QString& versionText) {
         out.remove(0, 1);
     return out;
 }
+
+bool NamesTheMaker(const QByteArray& reply) {
+    return reply.contains("VELMAR") || reply.contains("Velmar");
+}

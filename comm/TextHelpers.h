@@ -41,3 +41,7 @@ int NextCommaInt(const char* text, int* value);
 int GetFileVersionString(const QString& valueName, QString& out, const QString& path, BOOL digits);
 // The digits transform of GetFileVersionString on its own.
 QString VersionDigits(const QString& versionText);
+
+// Whether an identification reply names the maker, in either of the spellings its instruments use
+// ("VELMAR" or "Velmar").
+bool NamesTheMaker(const QByteArray& reply);

@@ -528,6 +528,22 @@ QImage TreeImages() {
     };
     cells[19] = [](QPainter& p, const QRectF& r) { Folder(p, r, false); };
     cells[20] = [](QPainter& p, const QRectF& r) { Scope(p, r); };
+    // The selector's active instrument: a scope with a green tick; a disabled one: a scope in grey.
+    cells[21] = [](QPainter& p, const QRectF& r) {
+        Scope(p, r);
+        const double u = r.width() / 16.0;
+        p.setPen(QPen(QColor(20, 170, 40), u * 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(Qt::NoBrush);
+        const QPolygonF tick{QPointF(r.left() + u * 8.5, r.top() + u * 9.5),
+                             QPointF(r.left() + u * 11, r.top() + u * 12.5),
+                             QPointF(r.left() + u * 15, r.top() + u * 5.5)};
+        p.drawPolyline(tick);
+    };
+    cells[49] = [](QPainter& p, const QRectF& r) {
+        p.setOpacity(0.35);
+        Scope(p, r, true);
+        p.setOpacity(1.0);
+    };
     cells[24] = Terminal;
     cells[26] = [](QPainter& p, const QRectF& r) { ChannelTrace(p, r, QColor(250, 230, 20)); };
     cells[27] = [](QPainter& p, const QRectF& r) { ChannelTrace(p, r, QColor(250, 80, 220)); };

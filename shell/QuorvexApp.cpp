@@ -2,6 +2,7 @@
 #include "shell/QuorvexApp.h"
 
 #include "comm/NetworkDevice.h"
+#include "comm/TextHelpers.h"
 #include "framework/Clock.h"
 #include "framework/DocTemplate.h"
 #include "framework/Document.h"
@@ -18,7 +19,6 @@
 #include <QCoreApplication>
 #include <QDir>
 
-#include <cstring>
 #include <memory>
 
 namespace {
@@ -212,7 +212,7 @@ BOOL CQuorvexApp::CheckDeviceResponds(CDevice* device) {
         reply[63] = '\0';
         // The maker's name as identification accepts it, so that an instrument it took for one of the
         // maker's is not then reported dead.
-        ok = std::strstr(reply, "VELMAR") || std::strstr(reply, "Velmar");
+        ok = NamesTheMaker(QByteArray(reply));
         if (!ok) {
             QvMessageBox(LoadResString(IDS_SCOPE_NOT_RESPONDING), MB_OK | MB_ICONEXCLAMATION);
             device->DeviceClear(0);

@@ -13,6 +13,7 @@
 #include "shell/ui/MainFrame.h"
 #include "shell/ui/QtProgressWindow.h"
 #include "shell/ui/QuorvexView.h"
+#include "shell/ui/ScopeSelectorDialog.h"
 #include "shell/ui/SharedDialogs.h"
 #include "shell/ui/SplashWnd.h"
 #include "shell/ui/TerminalDoc.h"
@@ -31,6 +32,20 @@ void InstallQuorvexUi(CQuorvexApp& app) {
     app.m_windows.welcome = [] {
         CWelcomeDialog welcome;
         return welcome.DoModal();
+    };
+    app.m_windows.scopeSelector = [](BOOL autoSearch, QWidget* parent, int networkDialogOption,
+                                     int imageVariant) {
+        MainWindow* main = theApp.GetMainWnd();
+        CScopeSelectorDialog selector(&theApp.m_DeviceList, autoSearch,
+                                      parent ? parent
+                                      : main ? main->Widget()
+                                             : nullptr,
+                                      static_cast<uint8_t>(networkDialogOption),
+                                      static_cast<uint8_t>(imageVariant));
+        selector.DoModal();
+        // The status bar names the instrument chosen.
+        if (main)
+            main->SetPaneText(ID_INDICATOR_DEVICE, CQuorvexApp::DevicePaneText(theApp.GetActiveDevice()));
     };
     app.m_windows.about = [] {
         CAboutDialog about;

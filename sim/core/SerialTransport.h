@@ -41,6 +41,8 @@ public:
     QByteArray ReplyEnding() const;
     // An instrument that answers neither escapes nor commands (a port with something else on it).
     void SetSilent(bool silent) { m_silent = silent; }
+    // An instrument that answers its commands but not the presence test (it echoes no escape).
+    void SetEchoes(bool echoes) { m_echoes = echoes; }
     // Sends bytes to the program as they are, as a line fault or an unasked message would.
     void Inject(const QByteArray& bytes);
 
@@ -62,6 +64,7 @@ private:
     std::thread m_thread;
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_silent{false};
+    std::atomic<bool> m_echoes{true};
 
     mutable std::mutex m_mutex; // guards what the accessors read
     QByteArray m_received;

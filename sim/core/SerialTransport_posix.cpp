@@ -246,7 +246,7 @@ void SerialTransport::Take(char c) {
     case Escape::Echo:
         m_escape = Escape::None;
         note(QStringLiteral("echo %1").arg(QLatin1Char(c)));
-        if (!m_silent)
+        if (!m_silent && m_echoes)
             Write(QByteArray(1, c));
         return;
     case Escape::None:

@@ -59,14 +59,17 @@ SimGpibBus::SimGpibBus(int* ibsta, int* iberr, int* ibcnt) : m_ibsta(ibsta), m_i
 
 SimGpibBus::~SimGpibBus() = default;
 
-void SimGpibBus::AddInstruments(const QString& list) {
+void SimGpibBus::AddInstruments(const QString& list, const std::function<void(SimState&)>& state) {
     for (const QString& entry : list.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         const QStringList parts = entry.split(QLatin1Char(':'));
         bool boardOk = false, addressOk = false;
         const int board = parts.value(0).trimmed().toInt(&boardOk);
         const int address = parts.value(1).trimmed().toInt(&addressOk);
-        if (parts.size() == 2 && boardOk && addressOk)
-            AddInstrument(board, address);
+        if (parts.size() != 2 || !boardOk || !addressOk)
+            continue;
+        AddInstrument(board, address);
+        if (state)
+            UpdateInstrument(board, address, state);
     }
 }
 

@@ -56,8 +56,9 @@ public:
     SimGpibBus(int* ibsta, int* iberr, int* ibcnt);
     ~SimGpibBus() override;
 
-    // The instruments from a list like "0:1,1:5" (board:address); used when the library loads.
-    void AddInstruments(const QString& list);
+    // The instruments from a list like "0:1,1:5" (board:address); used when the library loads. state,
+    // when given, sets each one up (a personality).
+    void AddInstruments(const QString& list, const std::function<void(SimState&)>& state = {});
 
     void Reset() override;
     void AddInstrument(int board, int address) override;

@@ -8,9 +8,12 @@
 
 #include "comm/GpibLibrary.h"
 #include "sim/core/SimGpibBus.h"
+#include "sim/core/SimPersonalities.h"
 
 #include <QByteArray>
 #include <QString>
+
+#include <functional>
 
 #include <type_traits>
 
@@ -39,9 +42,14 @@ SimGpibBus& Bus() {
     static SimGpibBus bus(&user_ibsta, &user_iberr, &user_ibcnt);
     static const bool populated = [] {
         // The instruments on the bus when the library loads: QVSIM_GPIB_INSTRUMENTS as board:address
-        // pairs, or one instrument at address 1 of board 0.
+        // pairs, or one instrument at address 1 of board 0; each of the personality QVSIM_GPIB_PERSONALITY
+        // names (qvsim --help lists them), when it is set.
         const QByteArray list = qgetenv("QVSIM_GPIB_INSTRUMENTS");
-        bus.AddInstruments(list.isEmpty() ? QStringLiteral("0:1") : QString::fromLatin1(list));
+        const QString personality = QString::fromLatin1(qgetenv("QVSIM_GPIB_PERSONALITY"));
+        std::function<void(SimState&)> state;
+        if (!personality.isEmpty())
+            state = [personality](SimState& s) { ApplySimPersonality(personality, s); };
+        bus.AddInstruments(list.isEmpty() ? QStringLiteral("0:1") : QString::fromLatin1(list), state);
         return true;
     }();
     (void)populated;

@@ -327,9 +327,10 @@ TEST_F(DeviceListTest, EntriesFindAndRemoval) {
     EXPECT_EQ(destroyed, 0);
 
     list.RemoveAllButNetwork();
-    EXPECT_EQ(Addresses(list), (QStringList{"Scope-A.lab", "10.0.0.7"}));
-    EXPECT_EQ(destroyed, 3);
-    EXPECT_EQ(list.GetActiveIndex(), 2); // unchanged, now past the end
+    // The network entries stay, VXI-11 ones too: a search cannot find them again.
+    EXPECT_EQ(Addresses(list), (QStringList{"Scope-A.lab", "10.0.0.7", "10.0.0.8"}));
+    EXPECT_EQ(destroyed, 2);
+    EXPECT_EQ(list.GetActiveIndex(), 3); // unchanged, now past the end
 
     list.RemoveAll();
     EXPECT_EQ(list.GetCount(), 0);

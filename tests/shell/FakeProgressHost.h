@@ -35,7 +35,8 @@ public:
     QObject* OwnerOf(QWidget*) override { return &owner; }
     bool IsEnabled(QObject*) override { return ownerEnabled; }
     void SetEnabled(QObject*, bool e) override { ownerEnabled = e; }
-    std::unique_ptr<ProgressWindow> Create(QWidget*, ProgressWindowEvents* e) override {
+    std::unique_ptr<ProgressWindow> Create(QWidget* p, ProgressWindowEvents* e) override {
+        parent = p;
         events = e;
         return failCreate ? nullptr : std::make_unique<Window>(this);
     }
@@ -46,6 +47,7 @@ public:
     QPair<int, int> range{-1, -1};
     QString caption, text;
     ProgressWindowEvents* events = nullptr;
+    QWidget* parent = nullptr; // the last window's parent
     // Called at each position the window is given (a test plays the user there: Cancel, a pulled cable).
     std::function<void(int pos)> atPos;
 };
