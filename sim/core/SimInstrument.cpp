@@ -10,6 +10,7 @@ void (*const kCommandAreas[])(SimDispatcher&) = {
     RegisterIdentifyCommands, // after the automation queries, which it extends
     RegisterHardcopyCommands, // likewise
     RegisterStorageCommands,
+    RegisterTouchCommands,
 };
 
 bool IsBlank(char c) {

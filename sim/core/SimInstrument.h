@@ -94,6 +94,7 @@ void RegisterStorageCommands(SimDispatcher& dispatcher);  // media, directories,
 
 // The screen dump, the hard-copy setup, the screen saver and the display.
 void RegisterHardcopyCommands(SimDispatcher& dispatcher);
+void RegisterTouchCommands(SimDispatcher& dispatcher); // touches on the screen ("$$SY_XY")
 
 class SimInstrument {
 public:
