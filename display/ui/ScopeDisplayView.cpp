@@ -277,7 +277,8 @@ void CScopeDisplayView::resizeEvent(QResizeEvent* event) {
 }
 
 void CScopeDisplayView::OnAutoSizeFull() {
-    SizeFrameToClient(m_nImageWidth, m_nImageHeight);
+    if (m_nImageWidth > 0 && m_nImageHeight > 0)
+        SizeFrameToClient(m_nImageWidth, m_nImageHeight);
 }
 
 void CScopeDisplayView::OnAutoSizeFitFrontPanel() {

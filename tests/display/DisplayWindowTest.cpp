@@ -573,6 +573,26 @@ TEST_F(DisplayWindowTest, TheDisplayViewsShareOneToolbar) {
     EXPECT_EQ(CScopeDisplayView::SharedToolBar(), nullptr);
 }
 
+TEST_F(DisplayWindowTest, TheWindowOpensAtTheStoredSizeAndKeepsEveryRealSize) {
+    Profile::WriteInt("DisplayView", "XSize", 400);
+    Profile::WriteInt("DisplayView", "YSize", 300);
+    UseSim();
+    CScopeDisplayDoc* doc = Open();
+    ASSERT_TRUE(doc);
+    CScopeDisplayView* view = doc->DisplayView();
+    EXPECT_EQ(view->size(), QSize(400, 300));
+    app.ExecuteCommand(ID_DISPLAY_AUTOSIZE_FULL);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->size(), QSize(640, 480));
+    EXPECT_EQ(Profile::GetInt("DisplayView", "XSize", 0), 640);
+    EXPECT_EQ(Profile::GetInt("DisplayView", "YSize", 0), 480);
+    // Minimised, the client has no size: the stored one stays.
+    view->resize(0, 0);
+    EXPECT_EQ(Profile::GetInt("DisplayView", "XSize", 0), 640);
+    view->resize(500, 0);
+    EXPECT_EQ(Profile::GetInt("DisplayView", "XSize", 0), 640);
+}
+
 TEST_F(DisplayWindowTest, PrintingRendersThePageAndLeavesTheWindowItsSize) {
     UseSim();
     CScopeDisplayDoc* doc = Open();
