@@ -100,9 +100,11 @@ int main(int argc, char** argv) {
 
     std::printf("640 x 480 RLE8 screen over ROLP, %lld bytes shown, painted %d x %d\n",
                 static_cast<long long>(doc->WorkingImage().Bytes().size()), view.width(), view.height());
-    std::printf("auto-refresh reads (identification included) and paints: %.1f per second (%.2f ms each, %d reads)\n",
-                autoRate, 1000.0 / autoRate, autoReads);
-    std::printf("the same without the identification (Refresh):            %.1f per second (%.2f ms each, %d reads)\n",
+    std::printf(
+        "auto-refresh reads (identification included) and paints: %.1f per second (%.2f ms each, %d reads)\n",
+        autoRate, 1000.0 / autoRate, autoReads);
+    std::printf("the same without the identification (Refresh):            %.1f per second (%.2f ms each, %d "
+                "reads)\n",
                 plainRate, 1000.0 / plainRate, plainReads);
     app.CloseAllDocuments();
     delete frame;

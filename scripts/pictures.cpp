@@ -527,7 +527,8 @@ QImage DisplayBar() {
         p.setBrush(kScreen);
         p.drawRect(QRectF(r.left() + 0.5, r.top() + 3.5, r.width() * 0.55, r.height() - 7));
         p.setBrush(kBody);
-        p.drawRect(QRectF(r.left() + r.width() * 0.6 + 0.5, r.top() + 3.5, r.width() * 0.4 - 1, r.height() - 7));
+        p.drawRect(
+            QRectF(r.left() + r.width() * 0.6 + 0.5, r.top() + 3.5, r.width() * 0.4 - 1, r.height() - 7));
         Knob(p, QPointF(r.left() + r.width() * 0.8, r.center().y()), 1.6, QColor(200, 90, 60));
     };
     const Motif printer = [](QPainter& p, const QRectF& r) {
@@ -545,7 +546,8 @@ QImage DisplayBar() {
         p.drawRect(r.adjusted(2.5, 2.5, -2.5, -2.5));
         p.setPen(QPen(kInk, 1));
         for (int i = 0; i < 3; ++i)
-            p.drawLine(QPointF(r.left() + 5, r.top() + 6 + i * 2.5), QPointF(r.right() - 5, r.top() + 6 + i * 2.5));
+            p.drawLine(QPointF(r.left() + 5, r.top() + 6 + i * 2.5),
+                       QPointF(r.right() - 5, r.top() + 6 + i * 2.5));
     };
     return Strip({Floppy, whiteScreen, fullSize, besidePanel, printer, note}, 16, 15, Qt::transparent);
 }

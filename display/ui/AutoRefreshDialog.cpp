@@ -21,9 +21,10 @@ CAutoRefreshDialog::CAutoRefreshDialog(QWidget* parent) : Dialog(parent) {
     row->addWidget(delay);
     row->addWidget(new QLabel(QStringLiteral("(between updates)"), this), 0, Qt::AlignVCenter);
     layout->addLayout(row);
-    auto* note = new QLabel(QStringLiteral("Note that auto-refresh is not recommended when using an RS232 link "
-                                           "to the Instrument, or when the DSO is a member of the R8xx family."),
-                            this);
+    auto* note =
+        new QLabel(QStringLiteral("Note that auto-refresh is not recommended when using an RS232 link "
+                                  "to the Instrument, or when the DSO is a member of the R8xx family."),
+                   this);
     note->setWordWrap(true);
     note->setMinimumWidth(300);
     layout->addWidget(note);

@@ -151,8 +151,8 @@ BOOL CScopeDisplayDoc::ReadNewImage() {
     } else {
         BOOL decoded;
         {
-            CTraceScope step(&m_TraceClient, QStringLiteral("CScopeDisplayDoc::ReadNewImage:DecodeCompressedBMP"),
-                             this);
+            CTraceScope step(&m_TraceClient,
+                             QStringLiteral("CScopeDisplayDoc::ReadNewImage:DecodeCompressedBMP"), this);
             decoded = DecodeCompressedBMP(reply);
         }
         if (!decoded) {
@@ -161,12 +161,13 @@ BOOL CScopeDisplayDoc::ReadNewImage() {
             g_bDisplayAutoRefresh = FALSE;
         }
         {
-            CTraceScope step(&m_TraceClient, QStringLiteral("CScopeDisplayDoc::ReadNewImage:CreateWorkingImage"),
-                             this);
+            CTraceScope step(&m_TraceClient,
+                             QStringLiteral("CScopeDisplayDoc::ReadNewImage:CreateWorkingImage"), this);
             CreateWorkingImage();
         }
         {
-            CTraceScope step(&m_TraceClient, QStringLiteral("CScopeDisplayDoc::ReadNewImage:ConvertTo8bpp"), this);
+            CTraceScope step(&m_TraceClient, QStringLiteral("CScopeDisplayDoc::ReadNewImage:ConvertTo8bpp"),
+                             this);
             ConvertTo8bpp();
         }
     }

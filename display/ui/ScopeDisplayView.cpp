@@ -105,10 +105,11 @@ CScopeDisplayView::~CScopeDisplayView() {
 void CScopeDisplayView::Create() {
     if (!g_pToolBar) {
         if (auto* main = dynamic_cast<CMainFrame*>(theApp.GetMainWnd())) {
-            g_pToolBar = MakeCommandToolBar(QStringLiteral("Display"), IDR_DISPLAY,
-                                            {ID_FILE_SAVE_AS, 0, ID_DISPLAY_WHITE_BACKGROUND, ID_DISPLAY_AUTOSIZE_FULL,
-                                             ID_AUTOSIZE_FIT_FRONTPANEL, ID_FILE_PRINT_DIRECT, ID_DISPLAY_ANNOTATE},
-                                            main);
+            g_pToolBar =
+                MakeCommandToolBar(QStringLiteral("Display"), IDR_DISPLAY,
+                                   {ID_FILE_SAVE_AS, 0, ID_DISPLAY_WHITE_BACKGROUND, ID_DISPLAY_AUTOSIZE_FULL,
+                                    ID_AUTOSIZE_FIT_FRONTPANEL, ID_FILE_PRINT_DIRECT, ID_DISPLAY_ANNOTATE},
+                                   main);
             g_pToolBar->setAllowedAreas(Qt::AllToolBarAreas);
             g_pToolBar->setMovable(true);
             main->DockBesideMainToolBar(g_pToolBar);
@@ -168,7 +169,9 @@ void CScopeDisplayView::Draw(QPainter& painter, const QRect& target, bool printi
     QRect r = target.normalized();
     if (printing)
         r = PrintedPictureRect(r, m_nImageWidth, m_nImageHeight);
-    const int mode = printing ? HALFTONE : HasLightBackground(doc->WorkingImage()) ? BLACKONWHITE : COLORONCOLOR;
+    const int mode = printing                                  ? HALFTONE
+                     : HasLightBackground(doc->WorkingImage()) ? BLACKONWHITE
+                                                               : COLORONCOLOR;
     dib.Paint(&painter, r, QRect(0, 0, m_nImageWidth, m_nImageHeight), mode);
     if (!printing)
         return;

@@ -156,8 +156,8 @@ void Register() {
     // The display's menu: File with Save As and printing, Edit, and its own popup fourth (its context menu).
     MenuEntry displayFile = file;
     displayFile.items.insert(setup, MenuEntry("Save &As...", ID_FILE_SAVE_AS));
-    Menus::Register(IDR_DISPLAY, {displayFile, MenuEntry("&Edit", {{"&Copy\tCtrl+C", ID_EDIT_COPY}}), ScopePopup(),
-                                  DisplayPopup(), ToolsPopup(), WindowPopup(), HelpPopup()});
+    Menus::Register(IDR_DISPLAY, {displayFile, MenuEntry("&Edit", {{"&Copy\tCtrl+C", ID_EDIT_COPY}}),
+                                  ScopePopup(), DisplayPopup(), ToolsPopup(), WindowPopup(), HelpPopup()});
     Accelerators::Register(IDR_MAINFRAME, AcceleratorTable());
 }
 } // namespace MainMenu

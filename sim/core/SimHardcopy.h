@@ -7,7 +7,8 @@
 // a different colour in each corner, a grid, four traces, a row of colour blocks, noise that encodes as
 // literal runs, and the soft-key column.
 //
-// The commands are answered in SimHardcopyCommands.cpp and the touches in SimTouchCommands.cpp; the drawing and encoding are in SimScreens.cpp.
+// The commands are answered in SimHardcopyCommands.cpp and the touches in SimTouchCommands.cpp; the drawing
+// and encoding are in SimScreens.cpp.
 #pragma once
 
 #include <QByteArray>

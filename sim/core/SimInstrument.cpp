@@ -9,8 +9,7 @@ void (*const kCommandAreas[])(SimDispatcher&) = {
     RegisterCommonCommands,   RegisterVbsCommands,
     RegisterIdentifyCommands, // after the automation queries, which it extends
     RegisterHardcopyCommands, // likewise
-    RegisterStorageCommands,
-    RegisterTouchCommands,
+    RegisterStorageCommands,  RegisterTouchCommands,
 };
 
 bool IsBlank(char c) {

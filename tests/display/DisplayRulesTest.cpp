@@ -54,8 +54,8 @@ TEST(DisplayRules, SoftKeysLieInTheRightColumnAwayFromTheBordersBetweenKeys) {
     EXPECT_EQ(at(0.80, 3.5), -1);  // left of the column
     EXPECT_EQ(at(0.81, 3.5), -1);  // its edge is not in it
     EXPECT_EQ(SoftKeyFromPoint(w, int((0.05521 + 0.1167 * 3.5) * h), w, h), -1); // the right edge
-    EXPECT_EQ(SoftKeyFromPoint(900, 20, w, h), -1);                                // above the first key
-    EXPECT_EQ(SoftKeyFromPoint(900, 500, 0, 0), -1);                               // no client
+    EXPECT_EQ(SoftKeyFromPoint(900, 20, w, h), -1);                              // above the first key
+    EXPECT_EQ(SoftKeyFromPoint(900, 500, 0, 0), -1);                             // no client
 }
 
 TEST(DisplayRules, PeriodsTitlesAndTheReadsDecisions) {
@@ -91,7 +91,7 @@ TEST(DisplayRules, PeriodsTitlesAndTheReadsDecisions) {
         int invert;
         int background;
     } backgrounds[] = {
-        {FAMILY_KIVO, "BR640", 0, 1},   {FAMILY_KIVO, "BR640", 1, 2},     {FAMILY_CLASSIC, "R8434", 1, 0},
+        {FAMILY_KIVO, "BR640", 0, 1},    {FAMILY_KIVO, "BR640", 1, 2},    {FAMILY_CLASSIC, "R8434", 1, 0},
         {FAMILY_CLASSIC, "DX424", 1, 1}, {FAMILY_QUILLON, "QL304", 0, 1},
     };
     for (const auto& row : backgrounds)
@@ -125,8 +125,8 @@ TEST(DisplayRules, TheColourAndAutoSizeCommandsFollowFamilyImageAndFlags) {
         const State white = StateAfter([&](CommandState& s) {
             UpdateWhiteBackgroundCommand(s, r.family, r.raw, r.invert, r.blackAndWhite);
         });
-        const State noColor =
-            StateAfter([&](CommandState& s) { UpdateNoColorCommand(s, r.family, r.raw, r.invert, r.blackAndWhite); });
+        const State noColor = StateAfter(
+            [&](CommandState& s) { UpdateNoColorCommand(s, r.family, r.raw, r.invert, r.blackAndWhite); });
         const std::string row = "family " + std::to_string(r.family) + " raw " + std::to_string(int(r.raw)) +
                                 " flags " + std::to_string(r.invert) + std::to_string(r.blackAndWhite);
         EXPECT_EQ(white.enabled, r.white.enabled) << row;
@@ -141,20 +141,28 @@ TEST(DisplayRules, TheColourAndAutoSizeCommandsFollowFamilyImageAndFlags) {
     const struct {
         int family, build;
         bool enabled;
-    } fits[] = {{FAMILY_CLASSIC, -1, true},  {FAMILY_KIVO, 35999, false}, {FAMILY_KIVO, 36000, true},
-                {FAMILY_QUILLON, 99999, false}, {FAMILY_UNKNOWN, -1, true}};
+    } fits[] = {{FAMILY_CLASSIC, -1, true},
+                {FAMILY_KIVO, 35999, false},
+                {FAMILY_KIVO, 36000, true},
+                {FAMILY_QUILLON, 99999, false},
+                {FAMILY_UNKNOWN, -1, true}};
     for (const auto& f : fits)
-        EXPECT_EQ(StateAfter([&](CommandState& s) { UpdateFitFrontPanelCommand(s, f.family, f.build); }).enabled,
-                  f.enabled)
+        EXPECT_EQ(
+            StateAfter([&](CommandState& s) { UpdateFitFrontPanelCommand(s, f.family, f.build); }).enabled,
+            f.enabled)
             << f.family << " " << f.build;
-    EXPECT_TRUE(StateAfter([](CommandState& s) { UpdateFullAndFrontPanelCommand(s, FAMILY_CLASSIC, "DX424", 1280); })
-                    .enabled);
-    EXPECT_TRUE(
-        StateAfter([](CommandState& s) { UpdateFullAndFrontPanelCommand(s, FAMILY_KIVO, "BR640", 1024); }).enabled);
-    EXPECT_FALSE(StateAfter([](CommandState& s) { UpdateFullAndFrontPanelCommand(s, FAMILY_CLASSIC, "DX424", 1024); })
-                     .enabled);
-    EXPECT_FALSE(StateAfter([](CommandState& s) { UpdateFullAndFrontPanelCommand(s, FAMILY_QUILLON, "BR9", 1920); })
-                     .enabled);
+    EXPECT_TRUE(StateAfter([](CommandState& s) {
+                    UpdateFullAndFrontPanelCommand(s, FAMILY_CLASSIC, "DX424", 1280);
+                }).enabled);
+    EXPECT_TRUE(StateAfter([](CommandState& s) {
+                    UpdateFullAndFrontPanelCommand(s, FAMILY_KIVO, "BR640", 1024);
+                }).enabled);
+    EXPECT_FALSE(StateAfter([](CommandState& s) {
+                     UpdateFullAndFrontPanelCommand(s, FAMILY_CLASSIC, "DX424", 1024);
+                 }).enabled);
+    EXPECT_FALSE(StateAfter([](CommandState& s) {
+                     UpdateFullAndFrontPanelCommand(s, FAMILY_QUILLON, "BR9", 1920);
+                 }).enabled);
 }
 
 TEST(DisplayRules, APrintedPictureKeepsItsShapeAndItsNotesTheirPlace) {
@@ -206,7 +214,8 @@ TEST(DisplayRules, ABurntNoteTakesTheNearestColoursAndStaysInsideThePicture) {
     EXPECT_EQ(BurntIn(image, QRect(100, 2, 5, 4), big).Bytes(), image.Bytes());
     // Colours that do not fill the note, and pictures that are not 8-bit, are left alone.
     EXPECT_EQ(BurntIn(image, QRect(0, 0, 5, 4), QList<uint32_t>(3, palette[7])).Bytes(), image.Bytes());
-    const ScreenImage oneBit = Checked(fixtures::Uncompressed(8, 6, 1, [](int x, int) { return uint32_t(x & 1); }));
+    const ScreenImage oneBit =
+        Checked(fixtures::Uncompressed(8, 6, 1, [](int x, int) { return uint32_t(x & 1); }));
     EXPECT_EQ(BurntIn(oneBit, QRect(0, 0, 2, 2), QList<uint32_t>(4, 0xFFFFFF)).Bytes(), oneBit.Bytes());
 }
 

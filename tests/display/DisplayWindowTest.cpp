@@ -188,7 +188,10 @@ TEST_F(DisplayWindowTest, AReadAsksEachFamilyForItsScreenAndIdentifiesOnlyWhenIt
         QStringList absent;
     } rows[] = {
         // Classic, not R8: the compression probe, a black background.
-        {"", 0, {"*OPC?", "CHDR OFF;HCSU DEV,BMPCOMP;HCSU?", "HCSU BCKG,BLACK;HCSU DEV,BMPCOMP;HCSU PORT,NET;SCDP"}, {}},
+        {"",
+         0,
+         {"*OPC?", "CHDR OFF;HCSU DEV,BMPCOMP;HCSU?", "HCSU BCKG,BLACK;HCSU DEV,BMPCOMP;HCSU PORT,NET;SCDP"},
+         {}},
         // R8: no probe, the instrument's own background.
         {"classic", 1, {"CHDR OFF;HCSU DEV,BMP;HCSU PORT,NET;SCDP"}, {"BMPCOMP", "HCSU BCKG,"}},
         // Kivo: the signature through the automation interface; white when asked for.
@@ -324,7 +327,8 @@ TEST_F(DisplayWindowTest, AReadEndingInAMessageLetsTheGuardGoAndStopsAutoRefresh
     prompter.Answer(IDOK);
     view->RefreshImage();
     ASSERT_EQ(prompter.Texts().size(), 1);
-    EXPECT_TRUE(prompter.Texts()[0].startsWith("The display image cannot be used: ")) << prompter.Texts()[0].toStdString();
+    EXPECT_TRUE(prompter.Texts()[0].startsWith("The display image cannot be used: "))
+        << prompter.Texts()[0].toStdString();
     EXPECT_EQ(view->m_nRefreshPeriod, 0);
     EXPECT_EQ(doc->GetTitle(), "Display");
     EXPECT_EQ(doc->WorkingImage().Bytes(), before);
@@ -521,8 +525,8 @@ TEST_F(DisplayWindowTest, TouchesGoOutWithADecimalPointAndSoftKeysReachTheWindow
     EXPECT_EQ(sim.Instrument().State().commandErrors, 0);
     EXPECT_EQ(sim.Instrument().State().hardcopy.touches, 2);
     QTest::mouseDClick(view, Qt::LeftButton, {}, QPoint(64, 48));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Contains(Commands(), "$$SY_XY LBUTTONDBLCLKE,0.100000,0.100000"); },
-                                3000))
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return Contains(Commands(), "$$SY_XY LBUTTONDBLCLKE,0.100000,0.100000"); }, 3000))
         << Commands().join('|').toStdString();
     // The simulated screen draws the press where it landed.
     EXPECT_DOUBLE_EQ(sim.Instrument().State().hardcopy.touchX, 0.1);
