@@ -88,6 +88,13 @@ QString CScopeDisplayDoc::FrameTitle() const {
     return frame ? frame->GetWindowTitle() : GetTitle();
 }
 
+void CScopeDisplayDoc::RecolourWorkingImage() {
+    CreateWorkingImage();
+    // Widened again: what is shown, cut and burnt into is 8-bit after every recolouring too.
+    ConvertTo8bpp();
+    UpdateView();
+}
+
 void CScopeDisplayDoc::UpdateView() {
     if (CScopeDisplayView* view = DisplayView())
         view->update();
@@ -380,12 +387,12 @@ void CScopeDisplayDoc::OnWhiteBackground() {
     Profile::WriteInt(kDisplaySection, QStringLiteral("InvertImage"), m_InvertImage);
     Profile::WriteInt(kDisplaySection, QStringLiteral("BlackAndWhite"), 0);
     if (family == FAMILY_KIVO) {
+        // The instrument draws the other background.
         ReadNewImage();
+        UpdateView();
     } else {
-        CreateWorkingImage();
-        ConvertTo8bpp();
+        RecolourWorkingImage();
     }
-    UpdateView();
 }
 
 void CScopeDisplayDoc::OnUpdateWhiteBackground(CommandState& state) {
@@ -398,9 +405,7 @@ void CScopeDisplayDoc::OnWhiteNoColor() {
     m_InvertImage = m_BlackAndWhite;
     Profile::WriteInt(kDisplaySection, QStringLiteral("InvertImage"), 0);
     Profile::WriteInt(kDisplaySection, QStringLiteral("BlackAndWhite"), m_BlackAndWhite);
-    CreateWorkingImage();
-    ConvertTo8bpp();
-    UpdateView();
+    RecolourWorkingImage();
 }
 
 void CScopeDisplayDoc::OnUpdateWhiteNoColor(CommandState& state) {

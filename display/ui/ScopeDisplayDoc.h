@@ -91,6 +91,8 @@ private:
     void BurnViewNotes();
     // Stops this window's auto-refresh: its title suffix, its period and its timer.
     void StopOwnAutoRefresh();
+    // The working image made again from the raw image with the colour flags, and shown.
+    void RecolourWorkingImage();
     // Repaints the view.
     void UpdateView();
 

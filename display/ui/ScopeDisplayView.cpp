@@ -284,19 +284,28 @@ void CScopeDisplayView::OnAutoSizeFull() {
         SizeFrameToClient(m_nImageWidth, m_nImageHeight);
 }
 
-void CScopeDisplayView::OnAutoSizeFitFrontPanel() {
+void CScopeDisplayView::PlaceBesideFrontPanel(bool fullSize) {
     auto* frame = dynamic_cast<MdiChildFrame*>(GetParentFrame());
     if (!frame)
         return;
+    // The front panel opens without asking to be aligned: this is the alignment.
     theApp.m_bOfferPanelAlignment = 0;
     theApp.ExecuteCommand(ID_FILE_NEW_FRONT_PANEL);
     theApp.m_bOfferPanelAlignment = 1;
     QvSleep(100);
-    if (ActiveDevice()->Alive != 1)
+    const CDevice* device = ActiveDevice();
+    if (device->Alive != 1)
         return;
-    const QSize client = FitFrontPanelClientSize(ActiveDevice()->ModelFamily);
-    SizeFrameToClient(client.width(), client.height());
-    const SideBySide places = SideBySidePositions(client.width(), SystemMetrics(frame));
+    int clientWidth;
+    if (fullSize) {
+        SizeFrameToClient(m_nImageWidth, m_nImageHeight);
+        clientWidth = device->ModelFamily == FAMILY_KIVO ? 800 : 640;
+    } else {
+        const QSize client = FitFrontPanelClientSize(device->ModelFamily);
+        SizeFrameToClient(client.width(), client.height());
+        clientWidth = client.width();
+    }
+    const SideBySide places = SideBySidePositions(clientWidth, SystemMetrics(frame));
     frame->move(places.display);
     frame->show();
     frame->raise();
@@ -307,27 +316,12 @@ void CScopeDisplayView::OnAutoSizeFitFrontPanel() {
     }
 }
 
+void CScopeDisplayView::OnAutoSizeFitFrontPanel() {
+    PlaceBesideFrontPanel(false);
+}
+
 void CScopeDisplayView::OnAutoSizeFullFrontPanel() {
-    auto* frame = dynamic_cast<MdiChildFrame*>(GetParentFrame());
-    if (!frame)
-        return;
-    theApp.m_bOfferPanelAlignment = 0;
-    theApp.ExecuteCommand(ID_FILE_NEW_FRONT_PANEL);
-    theApp.m_bOfferPanelAlignment = 1;
-    QvSleep(100);
-    if (ActiveDevice()->Alive != 1)
-        return;
-    SizeFrameToClient(m_nImageWidth, m_nImageHeight);
-    const int width = ActiveDevice()->ModelFamily == FAMILY_KIVO ? 800 : 640;
-    const SideBySide places = SideBySidePositions(width, SystemMetrics(frame));
-    frame->move(places.display);
-    frame->show();
-    frame->raise();
-    if (MdiChildFrame* panel = FindFrontPanelFrame()) {
-        panel->move(places.frontPanel);
-        panel->show();
-        panel->raise();
-    }
+    PlaceBesideFrontPanel(true);
 }
 
 // ---- The mouse -----------------------------------------------------------------------------------

@@ -93,6 +93,9 @@ private:
     // The shared toolbar is made by the first view, on the main frame.
     void Create();
     void OnTimer();
+    // Opens a front panel and places the display and the panel side by side: the display sized to fit
+    // beside it, or (fullSize) to the picture.
+    void PlaceBesideFrontPanel(bool fullSize);
     // Sends a touch of the Kivo platform's instruments at pos.
     void SendTouch(const char* event, const QPoint& pos);
     // The hand over a soft key while a front panel is open.

@@ -30,6 +30,7 @@
 #include "support/ScriptedDevice.h"
 #include "support/ScriptedPrompter.h"
 #include "support/ScriptedServices.h"
+#include "support/TestMainFrame.h"
 #include "support/TestProfile.h"
 
 #include "QtTestSupport.h"
@@ -118,13 +119,8 @@ class DisplayWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(sim.Start());
-        Profile::WriteInt("General", "WhatsNew", 200);
-        Profile::WriteInt("General", "FoundDevicesBefore", 1);
-        CSplashWnd::EnableSplashScreen(FALSE);
-        frame = new CMainFrame;
-        app.SetMainWnd(frame);
-        ASSERT_TRUE(frame->LoadFrame(IDR_MAINFRAME));
-        frame->IdentifyActiveDeviceOnce();
+        frame = MakeTestMainFrame(app);
+        ASSERT_TRUE(frame);
         tmpl = MakeDocTemplate<CScopeDisplayDoc, CChildFrame, CScopeDisplayView>(IDR_DISPLAY);
         app.AddDocTemplate(tmpl);
         frame->resize(1000, 760);

@@ -5,6 +5,7 @@
 #include "framework/Profile.h"
 #include "support/ScriptedPrompter.h"
 #include "support/ScriptedServices.h"
+#include "support/TestMainFrame.h"
 #include "support/TestProfile.h"
 #include "framework/ui/DialogRunner.h"
 #include "framework/ui/WindowKinds.h"
@@ -39,13 +40,8 @@ class TerminalWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(sim.Start());
-        Profile::WriteInt("General", "WhatsNew", 200);
-        Profile::WriteInt("General", "FoundDevicesBefore", 1);
-        CSplashWnd::EnableSplashScreen(FALSE);
-        frame = new CMainFrame;
-        app.SetMainWnd(frame);
-        ASSERT_TRUE(frame->LoadFrame(IDR_MAINFRAME));
-        frame->IdentifyActiveDeviceOnce();
+        frame = MakeTestMainFrame(app);
+        ASSERT_TRUE(frame);
         auto* device = new CNetworkDevice(BUS_NET, sim.Address(), QString());
         device->ModelFamily = FAMILY_CLASSIC;
         device->Model = QStringLiteral("DX424");
