@@ -43,6 +43,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QRadioButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -621,15 +622,38 @@ TEST_F(DisplayWindowTest, PrintingRendersThePageAndLeavesTheWindowItsSize) {
     EXPECT_GT(QFile(pdf).size(), 1000);
     // The page, rendered: not blank, and the picture kept its shape (centred, margins above and below).
     const QString pdftoppm = QStandardPaths::findExecutable("pdftoppm");
-    if (!pdftoppm.isEmpty()) {
-        QProcess render;
-        render.start(pdftoppm, {"-png", "-r", "40", "-singlefile", pdf, folder.filePath("page")});
-        ASSERT_TRUE(render.waitForFinished(30000));
-        const QImage page(folder.filePath("page.png"));
-        ASSERT_FALSE(page.isNull());
-        EXPECT_GT(ColoursIn(page), 10);
-        EXPECT_EQ(page.pixel(page.width() / 2, 2), qRgb(255, 255, 255));
+    ASSERT_FALSE(pdftoppm.isEmpty())
+        << "needs pdftoppm (Debian package poppler-utils, which scripts/bootstrap "
+           "installs)";
+    QProcess render;
+    render.start(pdftoppm, {"-png", "-r", "40", "-singlefile", pdf, folder.filePath("page")});
+    ASSERT_TRUE(render.waitForFinished(30000));
+    const QImage page(folder.filePath("page.png"));
+    ASSERT_FALSE(page.isNull());
+    EXPECT_GT(ColoursIn(page), 10);
+    EXPECT_EQ(page.pixel(page.width() / 2, 2), qRgb(255, 255, 255));
+    // Down the middle: white, then the picture (dark), then white again.
+    int firstDark = -1, lastDark = -1;
+    for (int y = 0; y < page.height(); ++y) {
+        if (qGray(page.pixel(page.width() / 4, y)) < 60) {
+            if (firstDark < 0)
+                firstDark = y;
+            lastDark = y;
+        }
     }
+    ASSERT_GT(firstDark, 0);
+    EXPECT_LT(lastDark, page.height() - 1);
+    // The picture's height is three quarters of its width, whatever the page.
+    int left = -1, right = -1;
+    const int middle = (firstDark + lastDark) / 2;
+    for (int x = 0; x < page.width(); ++x) {
+        if (qGray(page.pixel(x, middle)) < 60) {
+            if (left < 0)
+                left = x;
+            right = x;
+        }
+    }
+    EXPECT_NEAR(double(lastDark - firstDark + 1) / (right - left + 1), 0.75, 0.03);
     // The same page drawn into an image, as the preview shows it.
     QImage drawn(1000, 1400, QImage::Format_RGB32);
     drawn.fill(Qt::white);
