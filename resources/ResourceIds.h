@@ -83,7 +83,19 @@ enum : int {
 
 // ---- Screen image --------------------------------------------------------------------------------
 enum : int {
-    ID_AUTOSIZE_FIT_FRONTPANEL = 32823, // the display view sizes itself beside a front panel
+    IDD_AUTO_REFRESH = 217, // "Auto Refresh Setup"
+
+    IDS_DISPLAY_READ_FAILED = 127,    // "Could not read scope display image"
+    IDS_DISPLAY_R9_UNSUPPORTED = 191, // no screen capture on R9xx instruments
+
+    ID_DISPLAY_AUTOSIZE_FULL = 32786,
+    ID_DISPLAY_WHITE_BACKGROUND = 32788, // "White background + Colors"
+    ID_AUTOSIZE_FIT_FRONTPANEL = 32823,  // the display view sizes itself beside a front panel
+    ID_DISPLAY_AUTO_REFRESH = 32857,
+    ID_DISPLAY_ALLOW_MULTIPLE = 32858,
+    ID_DISPLAY_ANNOTATE = 32899,
+    ID_DISPLAY_WHITE_NO_COLOR = 32913, // "White background  NO color"
+    ID_DISPLAY_AUTOSIZE_FULL_FRONTPANEL = 32919,
 };
 
 // ---- Terminal ------------------------------------------------------------------------------------

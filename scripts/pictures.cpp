@@ -507,6 +507,62 @@ QImage TerminalMacroBar() {
     return Strip(cells, 16, 15, Qt::transparent);
 }
 
+// Toolbar 135, the display windows' bar: Save As, White background + Colors, Auto-Size Full, Auto-Size
+// Fit front panel, Print Image, Annotate.
+QImage DisplayBar() {
+    const Motif whiteScreen = [](QPainter& p, const QRectF& r) {
+        p.setPen(QPen(kBodyDark, 1));
+        p.setBrush(Qt::white);
+        p.drawRect(r.adjusted(1.5, 3.5, -1.5, -3.5));
+        p.setPen(QPen(QColor(200, 40, 160), 1.2));
+        QPolygonF wave;
+        for (int i = 0; i <= 10; ++i)
+            wave << QPointF(r.left() + 3 + i * (r.width() - 6) / 10.0,
+                            r.center().y() + ((i % 4) < 2 ? -2.5 : 2.5));
+        p.drawPolyline(wave);
+    };
+    const Motif fullSize = [](QPainter& p, const QRectF& r) {
+        p.setPen(QPen(kInk, 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(r.adjusted(1.5, 1.5, -1.5, -1.5));
+        p.setPen(QPen(QColor(40, 100, 200), 1.4));
+        p.drawLine(r.center(), r.topLeft() + QPointF(4, 4));
+        p.drawLine(r.center(), r.bottomRight() - QPointF(4, 4));
+        p.drawLine(r.topLeft() + QPointF(4, 4), r.topLeft() + QPointF(7, 4));
+        p.drawLine(r.topLeft() + QPointF(4, 4), r.topLeft() + QPointF(4, 7));
+        p.drawLine(r.bottomRight() - QPointF(4, 4), r.bottomRight() - QPointF(7, 4));
+        p.drawLine(r.bottomRight() - QPointF(4, 4), r.bottomRight() - QPointF(4, 7));
+    };
+    const Motif besidePanel = [](QPainter& p, const QRectF& r) {
+        p.setPen(QPen(kBodyDark, 1));
+        p.setBrush(kScreen);
+        p.drawRect(QRectF(r.left() + 0.5, r.top() + 3.5, r.width() * 0.55, r.height() - 7));
+        p.setBrush(kBody);
+        p.drawRect(
+            QRectF(r.left() + r.width() * 0.6 + 0.5, r.top() + 3.5, r.width() * 0.4 - 1, r.height() - 7));
+        Knob(p, QPointF(r.left() + r.width() * 0.8, r.center().y()), 1.6, QColor(200, 90, 60));
+    };
+    const Motif printer = [](QPainter& p, const QRectF& r) {
+        p.setPen(QPen(kInk, 1));
+        p.setBrush(kPaper);
+        p.drawRect(QRectF(r.left() + 4.5, r.top() + 1.5, r.width() - 9, 5));
+        p.setBrush(kBody);
+        p.drawRoundedRect(QRectF(r.left() + 1.5, r.top() + 6.5, r.width() - 3, 6), 1, 1);
+        p.setBrush(kPaper);
+        p.drawRect(QRectF(r.left() + 4.5, r.top() + 10.5, r.width() - 9, 4));
+    };
+    const Motif note = [](QPainter& p, const QRectF& r) {
+        p.setPen(QPen(QColor(170, 150, 40), 1));
+        p.setBrush(QColor(255, 255, 128));
+        p.drawRect(r.adjusted(2.5, 2.5, -2.5, -2.5));
+        p.setPen(QPen(kInk, 1));
+        for (int i = 0; i < 3; ++i)
+            p.drawLine(QPointF(r.left() + 5, r.top() + 6 + i * 2.5),
+                       QPointF(r.right() - 5, r.top() + 6 + i * 2.5));
+    };
+    return Strip({Floppy, whiteScreen, fullSize, besidePanel, printer, note}, 16, 15, Qt::transparent);
+}
+
 QImage TreeImages() {
     QList<Motif> cells(64);
     const Motif document = [](QPainter& p, const QRectF& r) {
@@ -719,6 +775,7 @@ int main(int argc, char** argv) {
     ok &= Save(TreeImages(), QStringLiteral("tree-images.png"));
     ok &= Save(TerminalDeviceBar(), QStringLiteral("terminal-device-bar.png"));
     ok &= Save(TerminalMacroBar(), QStringLiteral("terminal-macro-bar.png"));
+    ok &= Save(DisplayBar(), QStringLiteral("display-bar.png"));
     ok &= Save(Splash(), QStringLiteral("splash.png"));
     ok &= Save(Logo(), QStringLiteral("logo.png"));
     ok &= Save(Authors(), QStringLiteral("authors.png"));

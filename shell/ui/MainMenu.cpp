@@ -65,6 +65,23 @@ MenuEntry TerminalPopup() {
              {"&Settings", ID_TERMINAL_SETTINGS}}};
 }
 
+MenuEntry DisplayPopup() {
+    return {"&Display",
+            {{"&Copy to Clipboard", ID_EDIT_COPY},
+             {"&Refresh Image\tF5", ID_REFRESH},
+             {"&Auto-Refresh", ID_DISPLAY_AUTO_REFRESH},
+             {"A&llow Multiple Windows", ID_DISPLAY_ALLOW_MULTIPLE},
+             {},
+             {"&White background + Colors", ID_DISPLAY_WHITE_BACKGROUND},
+             {"White background  &NO color", ID_DISPLAY_WHITE_NO_COLOR},
+             {},
+             {"Auto-Size (&Full)", ID_DISPLAY_AUTOSIZE_FULL},
+             {"Auto-Size (Fit front &panel)", ID_AUTOSIZE_FIT_FRONTPANEL},
+             {"Auto-Size (Full + front panel)", ID_DISPLAY_AUTOSIZE_FULL_FRONTPANEL},
+             {},
+             {"Anno&tate", ID_DISPLAY_ANNOTATE}}};
+}
+
 const QList<Accelerator>& AcceleratorTable() {
     // Windows sends the keypad's Enter as Return: both carry Alt+Enter.
     static const QList<Accelerator> table = {
@@ -136,6 +153,11 @@ void Register() {
            << MenuEntry("Script &Editor", ID_SCRIPT_EDITOR) << MenuEntry("&Run Script", ID_RUN_SCRIPT);
     Menus::Register(IDR_TERMINAL, {FilePopup(), edit, ScopePopup(), TerminalPopup(),
                                    MenuEntry("&Macros", macros), ToolsPopup(), WindowPopup(), HelpPopup()});
+    // The display's menu: File with Save As and printing, Edit, and its own popup fourth (its context menu).
+    MenuEntry displayFile = file;
+    displayFile.items.insert(setup, MenuEntry("Save &As...", ID_FILE_SAVE_AS));
+    Menus::Register(IDR_DISPLAY, {displayFile, MenuEntry("&Edit", {{"&Copy\tCtrl+C", ID_EDIT_COPY}}),
+                                  ScopePopup(), DisplayPopup(), ToolsPopup(), WindowPopup(), HelpPopup()});
     Accelerators::Register(IDR_MAINFRAME, AcceleratorTable());
 }
 } // namespace MainMenu

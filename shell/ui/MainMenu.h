@@ -16,6 +16,8 @@ MenuEntry WindowPopup();
 MenuEntry HelpPopup();
 // The terminal's own popup "Termina&l", also the input pane's context menu.
 MenuEntry TerminalPopup();
+// The display window's own popup, also its context menu.
+MenuEntry DisplayPopup();
 
 // The accelerator table 132.
 const QList<Accelerator>& AcceleratorTable();

@@ -2,6 +2,8 @@
 #include "shell/ui/QuorvexUi.h"
 
 #include "comm/ui/CommDialogs.h"
+#include "display/ui/ScopeDisplayDoc.h"
+#include "display/ui/ScopeDisplayView.h"
 #include "firmware/ui/FirmwareWizardDialog.h"
 #include "framework/ui/QtServices.h"
 #include "framework/ui/WindowKinds.h"
@@ -56,6 +58,10 @@ void InstallQuorvexUi(CQuorvexApp& app) {
 
     app.RegisterWindowKind(IDR_EXPLORER, [] {
         return MakeDocTemplate<CQuorvexDoc, CQuorvexChildFrm, CQuorvexView>(IDR_EXPLORER);
+    });
+    // The program's composition: the one place in shell/ that names windows of the areas to its right.
+    app.RegisterWindowKind(IDR_DISPLAY, [] {
+        return MakeDocTemplate<CScopeDisplayDoc, CChildFrame, CScopeDisplayView>(IDR_DISPLAY);
     });
     CTerminalChildFrm::SetOutputViewFactory(ViewFactoryFor<CTerminalOutputView>());
     app.RegisterWindowKind(IDR_TERMINAL, [] {

@@ -7,7 +7,8 @@
 // a different colour in each corner, a grid, four traces, a row of colour blocks, noise that encodes as
 // literal runs, and the soft-key column.
 //
-// The commands are answered in SimHardcopyCommands.cpp; the drawing and encoding are in SimScreens.cpp.
+// The commands are answered in SimHardcopyCommands.cpp and the touches in SimTouchCommands.cpp; the drawing
+// and encoding are in SimScreens.cpp.
 #pragma once
 
 #include <QByteArray>
@@ -20,6 +21,9 @@ struct SimScreenSpec {
     int height = 480;
     int bits = 8;                 // 1 or 8
     bool whiteBackground = false; // the printed background ("HCSU BCKG,WHITE")
+    int sweep = -1;               // >= 0: a marker drawn where this count puts it (a screen that moves)
+    double touchX = -1;           // >= 0: a cross where the last touch landed (fractions of the screen)
+    double touchY = -1;
 };
 
 // "640x480" or "320x240x1": width, height and optionally the depth (1 or 8). False, screen unchanged, for
@@ -53,6 +57,9 @@ struct SimHardcopy {
     QByteArray replaceImage;
     bool replaceWithNothing = false;
     bool quillonBlockHeader = true; // "TSCRN? BMP" answers "#8" and eight digits in front of the file
+    // Each print moves a marker across the screen, so that a display that refreshes itself shows it
+    // (qvsim turns this on; the tests that compare screens pixel for pixel leave it off).
+    bool liveScreen = false;
 
     bool screenSaver = false; // "SCSV?"
     bool screenBlank = false; // the saver has blanked the screen; "SCRN ON" wakes it
@@ -68,6 +75,12 @@ struct SimHardcopy {
     int wakes = 0;            // "SCRN ON" on a blank screen
     QByteArray lastPrintPort; // the PORT field when the last screen was printed
     QByteArray lastImage;     // the last BMP file sent, without header and terminator
+    // Touches on the screen ("$$SY_XY LBUTTONDOWN,0.500000,0.250000"): the last one's arguments, how
+    // many came, and where the last press landed (drawn on the screen as a cross).
+    QByteArray lastTouch;
+    int touches = 0;
+    double touchX = -1;
+    double touchY = -1;
 
     // The value of a setup field, empty when the setup has none.
     QByteArray Field(const QByteArray& name) const;

@@ -34,6 +34,10 @@ QByteArray PrintedImage(SimHardcopy& hc) {
         return hc.replaceImage;
     SimScreenSpec screen = hc.screen;
     screen.whiteBackground = hc.Field("BCKG").toUpper() == "WHITE";
+    if (hc.liveScreen)
+        screen.sweep = hc.prints;
+    screen.touchX = hc.touchX;
+    screen.touchY = hc.touchY;
     QByteArray bmp = DrawSimScreen(screen);
     if (hc.Field("DEV").toUpper() == "BMPCOMP" && screen.bits == 8)
         bmp = EncodeSimRle8(bmp, hc.endOfLine, hc.endOfBitmap);

@@ -11,7 +11,7 @@ void (*const kCommandAreas[])(SimDispatcher&) = {
     RegisterCommonCommands,   RegisterVbsCommands,
     RegisterIdentifyCommands, // after the automation queries, which it extends
     RegisterHardcopyCommands, // likewise
-    RegisterStorageCommands,  RegisterTransferCommands,
+    RegisterStorageCommands,  RegisterTransferCommands, RegisterTouchCommands,
 };
 
 bool IsBlank(char c) {

@@ -97,6 +97,7 @@ void RegisterTransferCommands(SimDispatcher& dispatcher); // panel setups, wavef
 
 // The screen dump, the hard-copy setup, the screen saver and the display.
 void RegisterHardcopyCommands(SimDispatcher& dispatcher);
+void RegisterTouchCommands(SimDispatcher& dispatcher); // touches on the screen ("$$SY_XY")
 
 class SimInstrument {
 public:

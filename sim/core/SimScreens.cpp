@@ -163,6 +163,17 @@ QByteArray SimScreenPixels(const SimScreenSpec& screen) {
         c.Box(keys + 2, y0 + 2, w - 3, y1 - 2, kFrame);
         c.Fill(keys + 6, (y0 + y1) / 2 - 2, keys + 6 + (k + 1) * 4, (y0 + y1) / 2 + 2, uint8_t(kBlocks + k));
     }
+    // The marker of a moving screen: a column that steps across the grid from one print to the next.
+    if (screen.sweep >= 0 && keys > 8) {
+        const int x = 4 + (screen.sweep * 13) % (keys - 8);
+        c.Fill(x, 14, x + 3, h - 3, uint8_t(kTrace1 + 1));
+    }
+    // The last touch: a cross.
+    if (screen.touchX >= 0 && screen.touchY >= 0) {
+        const int x = int(screen.touchX * w), y = int(screen.touchY * h);
+        c.Fill(x - 8, y - 1, x + 9, y + 2, kCornerTopRight);
+        c.Fill(x - 1, y - 8, x + 2, y + 9, kCornerTopRight);
+    }
     // A diagonal through everything, then the frame and the corners on top.
     for (int x = 0; x < w; ++x)
         c.Set(x, int(int64_t(x) * (h - 1) / std::max(1, w - 1)), kFrame);

@@ -50,7 +50,8 @@ void PrintHelp(std::FILE* out) {
                "  --screen WxH[xBITS]\n"
                "                     the screen it prints: width, height and 1 or 8 bits per pixel\n"
                "                     (default 640x480x8; an 8-bit screen goes out RLE8-compressed\n"
-               "                     when the hard-copy setup asks for BMPCOMP)\n"
+               "                     when the hard-copy setup asks for BMPCOMP); a marker on it\n"
+               "                     moves with every print, and a cross shows the last touch\n"
                "  --help             this text\n"
                "\n"
                "In Quorvex, add a network device with the address given to --bind; for RS-232, start\n"
@@ -154,6 +155,7 @@ int main(int argc, char** argv) {
             s.options = options;
         if (!firmwareVersion.isEmpty())
             SetSimFirmwareVersion(firmwareVersion, s);
+        s.hardcopy.liveScreen = true; // a display that refreshes itself shows the screen move
     });
     SimTranscript transcript;
     if (!transcriptPath.isEmpty() && !transcript.WriteTo(transcriptPath)) {
