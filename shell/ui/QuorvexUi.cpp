@@ -2,6 +2,7 @@
 #include "shell/ui/QuorvexUi.h"
 
 #include "comm/ui/CommDialogs.h"
+#include "display/ui/FrontPanels.h"
 #include "framework/ui/QtServices.h"
 #include "framework/ui/WindowKinds.h"
 #include "resources/ResourceIds.h"
@@ -41,4 +42,5 @@ void InstallQuorvexUi(CQuorvexApp& app) {
     app.RegisterWindowKind(IDR_TERMINAL, [] {
         return MakeDocTemplate<CTerminalDoc, CTerminalChildFrm, CTerminalInputView>(IDR_TERMINAL);
     });
+    RegisterFrontPanelKinds(app);
 }
