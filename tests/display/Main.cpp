@@ -1,0 +1,3 @@
+// The display tests run with a QApplication.
+#define QV_TEST_MAIN
+#include "QtTestSupport.h"
