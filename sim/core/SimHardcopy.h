@@ -20,6 +20,9 @@ struct SimScreenSpec {
     int height = 480;
     int bits = 8;                 // 1 or 8
     bool whiteBackground = false; // the printed background ("HCSU BCKG,WHITE")
+    // The arguments of the last front-panel command ("$$SY_FP 28,1" or "$$SY_FP 0.5,0.25"), written in
+    // small digits at the bottom of the grid; a click's place is also marked with a cross.
+    QByteArray frontPanel;
 };
 
 // "640x480" or "320x240x1": width, height and optionally the depth (1 or 8). False, screen unchanged, for
