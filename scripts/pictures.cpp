@@ -747,12 +747,12 @@ QImage FrontPanelPicture(const PanelPicture& spec) {
     const int perRow = qMax(1, columns / 2);
     for (int ch = 0; ch < spec.channels; ++ch) {
         const double x = left + (ch % perRow) * cell * 2;
-        const double top = y + (ch / perRow) * 70;
+        const double top = y + (ch / perRow) * 58;
         PanelKey(p, QRectF(x + 3, top, cell - 6, 14), channelColours[ch], QString::number(ch + 1));
-        PanelKnob(p, QPointF(x + cell / 2, top + 34), qMin(cell * 0.38, 13.0), QStringLiteral("V/Div"));
-        PanelKnob(p, QPointF(x + cell * 1.5, top + 34), qMin(cell * 0.3, 10.0), QStringLiteral("Offset"));
+        PanelKnob(p, QPointF(x + cell / 2, top + 30), qMin(cell * 0.38, 13.0), QStringLiteral("V/Div"));
+        PanelKnob(p, QPointF(x + cell * 1.5, top + 30), qMin(cell * 0.3, 10.0), QStringLiteral("Offset"));
     }
-    y += ((spec.channels + perRow - 1) / perRow) * 70 + 4;
+    y += ((spec.channels + perRow - 1) / perRow) * 58 + 4;
     // Timebase and trigger knobs at the bottom, more of them on a tall panel.
     const QStringList knobs{"T/Div", "Delay", "Level", "Adjust", "Pos", "Zoom"};
     int k = 0;
