@@ -21,10 +21,10 @@
 #include "shell/ui/MainFrame.h"
 #include "shell/ui/Pictures.h"
 #include "shell/ui/SharedDialogs.h"
-#include "shell/ui/SplashWnd.h"
 #include "sim/core/RolpServer.h"
 #include "support/DecimalCommaLocale.h"
 #include "support/ScriptedPrompter.h"
+#include "support/TestMainFrame.h"
 #include "support/TestProfile.h"
 
 #include "QtTestSupport.h"
@@ -59,12 +59,8 @@ class FrontPanelsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         g_refreshes.clear();
-        Profile::WriteInt("General", "WhatsNew", 200);
-        Profile::WriteInt("General", "FoundDevicesBefore", 1);
-        CSplashWnd::EnableSplashScreen(FALSE);
-        frame = new CMainFrame;
-        app.SetMainWnd(frame);
-        ASSERT_TRUE(frame->LoadFrame(IDR_MAINFRAME));
+        frame = CreateTestMainFrame(app);
+        ASSERT_TRUE(frame);
         frame->resize(1400, 1000);
         frame->show();
         // The first identification is made with no instrument chosen, so it sends nothing.
