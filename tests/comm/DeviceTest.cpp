@@ -1,6 +1,5 @@
 // The operations of the device base against a scripted device: the header-mode and byte-order stacks
 // and their scope guards, options, status byte, math names, the formatted-write buffer.
-#include "support/DecimalCommaLocale.h"
 #include "support/ScriptedDevice.h"
 
 #include "support/ScriptedPrompter.h"
@@ -285,10 +284,32 @@ TEST(Device, FormattedWriteIsCutAtTheBufferSize) {
 // comma in a command is one no instrument reads. No decimal-comma locale is installed on a plain system,
 // so the test compiles one into a folder of its own and points the C library at it.
 TEST(Device, CommandNumbersKeepTheDecimalPointUnderADecimalCommaLocale) {
-    DecimalCommaLocale comma;
-    if (!comma.Problem().isEmpty())
-        GTEST_SKIP() << comma.Problem().toStdString();
-    ASSERT_EQ(DecimalCommaLocale::Probe(), "0,5"); // the locale in force does write a decimal comma
+    const QString localedef = QStandardPaths::findExecutable(QStringLiteral("localedef"));
+    if (localedef.isEmpty() || !QFile::exists(QStringLiteral("/usr/share/i18n/locales/de_DE")))
+        GTEST_SKIP() << "needs localedef and the locale sources in /usr/share/i18n (Debian package "
+                        "'locales', which scripts/bootstrap installs)";
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QProcess compile;
+    compile.start(localedef, {QStringLiteral("-i"), QStringLiteral("de_DE"), QStringLiteral("-f"),
+                              QStringLiteral("UTF-8"), folder.filePath(QStringLiteral("de_DE.UTF-8"))});
+    if (!compile.waitForFinished(60000) || compile.exitCode() != 0)
+        GTEST_SKIP() << "localedef could not make de_DE.UTF-8: "
+                     << compile.readAllStandardError().toStdString();
+
+    const std::string before = std::setlocale(LC_ALL, nullptr);
+    qputenv("LOCPATH", folder.path().toLocal8Bit());
+    struct Restore {
+        std::string locale;
+        ~Restore() {
+            std::setlocale(LC_ALL, locale.c_str());
+            qunsetenv("LOCPATH");
+        }
+    } restore{before};
+    ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr);
+    char probe[16];
+    std::snprintf(probe, sizeof probe, "%.1f", 0.5);
+    ASSERT_STREQ(probe, "0,5"); // the locale in force does write a decimal comma
 
     ScriptedDevice dev;
     dev.WriteString("$$SY_FP %f,%f", 0.5, 0.25);
@@ -296,7 +317,8 @@ TEST(Device, CommandNumbersKeepTheDecimalPointUnderADecimalCommaLocale) {
     dev.WriteStringNOEOI("TDIV %gS;OFST %.3eV", 2.5e-6, -1.25);
     EXPECT_EQ(dev.LastSent(), "TDIV 2.5e-06S;OFST -1.250e+00V");
     // The program's own locale is left as it was.
-    EXPECT_EQ(DecimalCommaLocale::Probe(), "0,5");
+    std::snprintf(probe, sizeof probe, "%.1f", 0.5);
+    EXPECT_STREQ(probe, "0,5");
 }
 
 TEST(Device, TimeoutAndAddressNumber) {

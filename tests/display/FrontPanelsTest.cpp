@@ -59,12 +59,10 @@ class FrontPanelsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         g_refreshes.clear();
-        frame = CreateTestMainFrame(app);
+        frame = MakeTestMainFrame(app);
         ASSERT_TRUE(frame);
         frame->resize(1400, 1000);
         frame->show();
-        // The first identification is made with no instrument chosen, so it sends nothing.
-        frame->IdentifyActiveDeviceOnce();
         for (int id : FrontPanelKinds())
             app.AddDocTemplate(MakeFrontPanelTemplate(id));
         app.AddDocTemplate(new DocTemplate(IDR_DISPLAY, LoadResString(IDR_DISPLAY),
@@ -384,9 +382,8 @@ TEST_F(FrontPanelsTest, AReleaseRefreshesTheFirstDisplayWindowBelowThePanel) {
 
 TEST_F(FrontPanelsTest, APictureClickSendsItsPlaceAsFractionsWithADecimalPointInAnyLocale) {
     DecimalCommaLocale comma;
-    if (!comma.Problem().isEmpty())
-        GTEST_SKIP() << comma.Problem().toStdString();
-    ASSERT_EQ(DecimalCommaLocale::Probe(), "0,5");
+    if (!comma.Ok())
+        GTEST_SKIP() << comma.Why();
     Instrument(1, "BR640", 2, "");
     MdiChildFrame* display = OpenDisplay();
     auto* view = OpenPanel<CFrontPanelPictureView>();

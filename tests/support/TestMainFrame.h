@@ -1,5 +1,10 @@
-// The program's main window for a window test: made as at start-up, without What's New, the first-run
-// welcome or the splash screen, and set as the application's main window. The application deletes it.
+// The program's main frame for a window test: made on the test's profile as a start with nothing to show
+// first (What's New seen, an instrument found before, no splash screen), loaded, and past its first
+// identification (of no instrument yet: nothing is sent), so that the windows a test opens inside it
+// talk to the instrument the test makes active.
+//
+//   frame = MakeTestMainFrame(app);
+//   ASSERT_TRUE(frame);
 #pragma once
 
 #include "framework/Profile.h"
@@ -8,11 +13,15 @@
 #include "shell/ui/MainFrame.h"
 #include "shell/ui/SplashWnd.h"
 
-inline CMainFrame* CreateTestMainFrame(CQuorvexApp& app) {
+// The frame, the application's main window; null when it could not be loaded.
+inline CMainFrame* MakeTestMainFrame(CQuorvexApp& app) {
     Profile::WriteInt(QStringLiteral("General"), QStringLiteral("WhatsNew"), 200);
     Profile::WriteInt(QStringLiteral("General"), QStringLiteral("FoundDevicesBefore"), 1);
     CSplashWnd::EnableSplashScreen(FALSE);
     auto* frame = new CMainFrame;
     app.SetMainWnd(frame);
-    return frame->LoadFrame(IDR_MAINFRAME) ? frame : nullptr;
+    if (!frame->LoadFrame(IDR_MAINFRAME))
+        return nullptr;
+    frame->IdentifyActiveDeviceOnce();
+    return frame;
 }
