@@ -761,6 +761,125 @@ QImage FirmwareWizard() {
     Chip(p, QRectF(43, 226, 64, 64));
     return image;
 }
+
+// ---- Front-panel pictures -------------------------------------------------------------------------
+
+// One instrument's front panel beside its screen: the name plate, the menu keys down the left, groups of
+// keys and knobs in the instrument's colours. Saved with 256 colours, as the panels' pictures are kept.
+struct PanelPicture {
+    const char* file;
+    const char* name;
+    int width, height;
+    int channels;
+    QColor accent;
+};
+
+void PanelKey(QPainter& p, const QRectF& r, const QColor& face, const QString& label) {
+    p.setPen(QPen(face.darker(170), 1));
+    p.setBrush(face);
+    p.drawRoundedRect(r, 2, 2);
+    if (!label.isEmpty()) {
+        p.setPen(face.lightness() > 140 ? kInk : QColor(240, 240, 240));
+        p.drawText(r, Qt::AlignCenter, label);
+    }
+}
+
+void PanelKnob(QPainter& p, const QPointF& c, double radius, const QString& label) {
+    QRadialGradient g(c - QPointF(radius * 0.3, radius * 0.3), radius * 1.3);
+    g.setColorAt(0, QColor(120, 124, 132));
+    g.setColorAt(1, QColor(36, 38, 44));
+    p.setPen(QPen(QColor(20, 20, 24), 1));
+    p.setBrush(g);
+    p.drawEllipse(c, radius, radius);
+    p.setPen(QPen(QColor(230, 230, 230), 2, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(c, c + QPointF(0, -radius * 0.75));
+    p.setPen(kInk);
+    p.drawText(QRectF(c.x() - 30, c.y() + radius + 1, 60, 11), Qt::AlignCenter, label);
+}
+
+QImage FrontPanelPicture(const PanelPicture& spec) {
+    const int w = spec.width, h = spec.height;
+    QImage image = Blank(w, h, kBody);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient body(0, 0, w, 0);
+    body.setColorAt(0, QColor(214, 218, 224));
+    body.setColorAt(1, QColor(186, 190, 198));
+    p.fillRect(QRect(0, 0, w, h), body);
+    p.setPen(QPen(kBodyDark, 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRectF(1, 1, w - 2, h - 2));
+    QFont plate(QStringLiteral("DejaVu Sans"));
+    plate.setBold(true);
+    plate.setPixelSize(11);
+    p.setFont(plate);
+    p.fillRect(QRectF(6, 6, w - 12, 16), spec.accent);
+    p.setPen(Qt::white);
+    p.drawText(QRectF(6, 6, w - 12, 16), Qt::AlignCenter, QString::fromLatin1(spec.name));
+    QFont small(QStringLiteral("DejaVu Sans"));
+    small.setPixelSize(8);
+    p.setFont(small);
+
+    // The menu keys beside the screen.
+    for (int i = 0; i < 7; ++i)
+        PanelKey(p, QRectF(8, 30 + i * 24, 22, 16), QColor(200, 200, 200), QString());
+    // Keys and knobs in the rest, as many columns as the width takes.
+    const double left = 38, right = w - 6;
+    const int columns = qMax(2, int((right - left) / 38));
+    const double cell = (right - left) / columns;
+    const QStringList keys{"Auto", "Menu", "Disp", "Save", "Util", "Curs", "Meas",  "Math",
+                           "Zoom", "Trig", "Norm", "Sgl",  "Stop", "Help", "Print", "Clr"};
+    double y = 30;
+    const int keyRows = h > 500 ? 6 : 3;
+    for (int row = 0; row < keyRows; ++row) {
+        for (int col = 0; col < columns; ++col) {
+            const int n = (row * columns + col) % keys.size();
+            const QColor face = n == 0    ? QColor(40, 90, 200)
+                                : n == 12 ? QColor(200, 50, 40)
+                                          : QColor(96, 96, 96);
+            PanelKey(p, QRectF(left + col * cell + 3, y, cell - 6, 16), face, keys[n]);
+        }
+        y += 24;
+    }
+    // The channels: one coloured key and two knobs each.
+    const QColor channelColours[4] = {QColor(240, 220, 40), QColor(230, 80, 220), QColor(40, 200, 230),
+                                      QColor(60, 200, 80)};
+    const int perRow = qMax(1, columns / 2);
+    for (int ch = 0; ch < spec.channels; ++ch) {
+        const double x = left + (ch % perRow) * cell * 2;
+        const double top = y + (ch / perRow) * 58;
+        PanelKey(p, QRectF(x + 3, top, cell - 6, 14), channelColours[ch], QString::number(ch + 1));
+        PanelKnob(p, QPointF(x + cell / 2, top + 30), qMin(cell * 0.38, 13.0), QStringLiteral("V/Div"));
+        PanelKnob(p, QPointF(x + cell * 1.5, top + 30), qMin(cell * 0.3, 10.0), QStringLiteral("Offset"));
+    }
+    y += ((spec.channels + perRow - 1) / perRow) * 58 + 4;
+    // Timebase and trigger knobs at the bottom, more of them on a tall panel.
+    const QStringList knobs{"T/Div", "Delay", "Level", "Adjust", "Pos", "Zoom"};
+    int k = 0;
+    while (y + 40 < h && k < knobs.size() * 2) {
+        for (int col = 0; col < columns && k < knobs.size() * 2; col += 2, ++k)
+            PanelKnob(p, QPointF(left + (col + 1) * cell, y + 16), qMin(cell * 0.6, 15.0),
+                      knobs[k % knobs.size()]);
+        y += 48;
+    }
+    p.end();
+    return image.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither);
+}
+
+const PanelPicture kPanelPictures[] = {
+    {"panel-fp.png", "FP", 273, 768, 4, QColor(40, 70, 140)},
+    {"panel-rkm.png", "RKM", 263, 359, 4, QColor(120, 40, 40)},
+    {"panel-fw.png", "Fw", 263, 359, 4, QColor(40, 110, 60)},
+    {"panel-os.png", "OS", 263, 359, 4, QColor(60, 60, 70)},
+    {"panel-ha2.png", "HA 2", 292, 359, 2, QColor(30, 90, 150)},
+    {"panel-ha4.png", "HA 4", 292, 359, 4, QColor(30, 90, 150)},
+    {"panel-hazu2.png", "HA Zu 2", 150, 359, 2, QColor(140, 90, 20)},
+    {"panel-hazu4.png", "HA Zu 4", 150, 359, 4, QColor(140, 90, 20)},
+    {"panel-br2.png", "BR 2", 150, 359, 2, QColor(90, 50, 130)},
+    {"panel-br4.png", "BR 4", 150, 359, 4, QColor(90, 50, 130)},
+    {"panel-brzo2.png", "BR Zo 2", 150, 359, 2, QColor(20, 110, 110)},
+    {"panel-brzo4.png", "BR Zo 4", 150, 359, 4, QColor(20, 110, 110)},
+};
 } // namespace
 
 int main(int argc, char** argv) {
@@ -789,5 +908,7 @@ int main(int argc, char** argv) {
     ok &= Save(Icon(ListWithWaves), QStringLiteral("trace-list.png"));
     ok &= Save(Icon(FrontPanel), QStringLiteral("front-panel.png"));
     ok &= Save(Icon(Question), QStringLiteral("question.png"));
+    for (const PanelPicture& panel : kPanelPictures)
+        ok &= Save(FrontPanelPicture(panel), QString::fromLatin1(panel.file));
     return ok ? 0 : 1;
 }

@@ -138,6 +138,68 @@ BOOL CanOpenFrontPanel(const CDevice& device) {
     return TRUE;
 }
 
+namespace {
+bool BeginsWith(const QString& model, const char* text) {
+    return model.indexOf(QLatin1String(text)) == 0;
+}
+// The first occurrence counts: a model that begins with the text does not hold it further on.
+bool HoldsAfterFirst(const QString& model, const char* text) {
+    return model.indexOf(QLatin1String(text)) >= 1;
+}
+QString FrontPanelType(const char* code) {
+    return QStringLiteral("QVFrontPanel%1.Document").arg(QLatin1String(code));
+}
+
+QString ChooseKivoFrontPanel(const QString& model, bool twoChannels) {
+    if (BeginsWith(model, "HA")) {
+        if (HoldsAfterFirst(model, "ZU"))
+            return FrontPanelType(twoChannels ? "HAZu2" : "HAZu4");
+        return FrontPanelType(twoChannels ? "HA2" : "HA4");
+    }
+    if (BeginsWith(model, "BR")) {
+        if (HoldsAfterFirst(model, "ZO"))
+            return FrontPanelType(twoChannels ? "BRZo2" : "BRZo4");
+        return FrontPanelType(twoChannels ? "BR2" : "BR4");
+    }
+    if (HoldsAfterFirst(model, "ZY"))
+        return FrontPanelType("FP");
+    if (BeginsWith(model, "FW"))
+        return FrontPanelType("FW");
+    return FrontPanelType("OS");
+}
+
+QString ChooseClassicFrontPanel(const QString& model) {
+    if (BeginsWith(model, "YT")) {
+        for (const char* prefix : {"YT40", "YT51", "YT52", "YT53", "YT54", "YT55"}) {
+            if (BeginsWith(model, prefix))
+                return FrontPanelType("YT");
+        }
+        return FrontPanelType("YP");
+    }
+    if (BeginsWith(model, "DU") || BeginsWith(model, "GV"))
+        return FrontPanelType("DU");
+    if (BeginsWith(model, "YS"))
+        return FrontPanelType("YS");
+    if (BeginsWith(model, "RKA-1"))
+        return FrontPanelType("RKA");
+    if (BeginsWith(model, "RKA-"))
+        return FrontPanelType("RKP");
+    if (BeginsWith(model, "RKA"))
+        return FrontPanelType("RKM");
+    if (BeginsWith(model, "R8"))
+        return FrontPanelType(model.indexOf(QLatin1Char('4')) == 3 ? "R8x4" : "R8x2");
+    if (BeginsWith(model, "YC"))
+        return FrontPanelType("YC");
+    return FrontPanelType("DU");
+}
+} // namespace
+
+QString ChooseFrontPanelType(int modelFamily, const QString& model, int channels) {
+    if (modelFamily == FAMILY_KIVO)
+        return ChooseKivoFrontPanel(model, channels == 2);
+    return ChooseClassicFrontPanel(model);
+}
+
 BOOL CanConvertWaveforms(const CDevice& device) {
     return device.ModelFamily != FAMILY_QUILLON;
 }

@@ -54,6 +54,10 @@ BOOL CanOpenMassStorage(const CDevice& device);
 // New Front Panel: not for Quillon instruments; on the Kivo platform only from build 36000 on (or with
 // no build number).
 BOOL CanOpenFrontPanel(const CDevice& device);
+// The front-panel window that fits an instrument: the document type of its family
+// ("QVFrontPanelR8x2.Document"). Only channels == 2 picks a two-channel panel. Model tests are
+// case-sensitive; "holds X after the first character" means the first occurrence of X is at index 1 or later.
+QString ChooseFrontPanelType(int modelFamily, const QString& model, int channels);
 // The waveform conversions: not for Quillon instruments.
 BOOL CanConvertWaveforms(const CDevice& device);
 // Set Scope from PC clock: an instrument is chosen (with none there is no one to tell the time).

@@ -89,7 +89,11 @@ public:
     int m_nCmdShow = SW_SHOW;
 
     int m_bSecret = 0;
+    // 1 while any front-panel view exists: the views count themselves in and out, so closing one of two
+    // panels leaves it set.
     uint8_t m_bFrontPanelOpen = 0;
+    void FrontPanelViewCreated() { m_bFrontPanelOpen = ++m_nFrontPanelViews > 0 ? 1 : 0; }
+    void FrontPanelViewDestroyed() { m_bFrontPanelOpen = --m_nFrontPanelViews > 0 ? 1 : 0; }
     Qt::CursorShape m_hHandCursor = Qt::ArrowCursor;
     uint8_t m_bOfferPanelAlignment = 1;
     uint8_t m_bSoftKeyTipEnabled = 1;
@@ -116,6 +120,7 @@ private:
     View* DisplayViewToAlign() const;
 
     QMap<int, std::function<DocTemplate*()>> m_kinds;
+    int m_nFrontPanelViews = 0;
     bool m_bWelcomeShown = false;
 };
 

@@ -81,6 +81,7 @@ CMainFrame::CMainFrame() {
     MapCommand(ID_FILE_NEW_PANEL_LIST, this, &CMainFrame::OnFileNewPanelList);
     MapCommand(ID_FILE_NEW_TRACE_LIST, this, &CMainFrame::OnFileNewTraceList);
     MapCommand(ID_FILE_NEW_MASS_STORAGE, this, &CMainFrame::OnFileNewMassStorage);
+    MapCommand(ID_FILE_NEW_FRONT_PANEL, this, &CMainFrame::OnFileNewFrontPanel);
     MapCommand(ID_SET_SCOPE_CLOCK, this, &CMainFrame::OnSetScopeClock);
     MapCommand(ID_WHATS_NEW, this, &CMainFrame::OnWhatsNew);
     MapCommand(ID_AUTHORS, this, &CMainFrame::OnAuthors);
@@ -310,6 +311,18 @@ void CMainFrame::OnFileNewMassStorage() {
         return;
     }
     OpenWithRefreshSuspended(kFileTreeType);
+}
+
+void CMainFrame::OnFileNewFrontPanel() {
+    // No wait cursor and the display's refresh flags untouched: a panel sits beside a refreshing display.
+    IdentifyActiveDeviceOnce();
+    CDevice& device = ActiveDevice();
+    if (device.Alive != 1) {
+        device.DeviceClear(0);
+        QvMessageBox(LoadResString(IDS_SCOPE_NOT_RESPONDING), MB_OK);
+        return;
+    }
+    theApp.OpenDocumentOfType(ChooseFrontPanelType(device.ModelFamily, device.Model, device.Channels), TRUE);
 }
 
 void CMainFrame::OnSetScopeClock() {

@@ -55,6 +55,9 @@ public:
     // The first identification of the active instrument; does nothing after the first call.
     void IdentifyActiveDeviceOnce();
     BOOL HasIdentified() const { return m_pApp != nullptr; }
+    // New Front Panel: the panel of the active instrument's family, opened or brought forward; the display
+    // view's auto-size command asks for it too.
+    void OnFileNewFrontPanel();
 
     // The PC's local time, for the clock command.
     std::function<QDateTime()> m_localTime = [] { return QDateTime::currentDateTime(); };

@@ -2,6 +2,7 @@
 #include "shell/ui/QuorvexUi.h"
 
 #include "comm/ui/CommDialogs.h"
+#include "display/ui/FrontPanels.h"
 #include "display/ui/ScopeDisplayDoc.h"
 #include "display/ui/ScopeDisplayView.h"
 #include "firmware/ui/FirmwareWizardDialog.h"
@@ -67,4 +68,5 @@ void InstallQuorvexUi(CQuorvexApp& app) {
     app.RegisterWindowKind(IDR_TERMINAL, [] {
         return MakeDocTemplate<CTerminalDoc, CTerminalChildFrm, CTerminalInputView>(IDR_TERMINAL);
     });
+    RegisterFrontPanelKinds(app);
 }

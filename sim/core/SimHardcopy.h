@@ -24,6 +24,9 @@ struct SimScreenSpec {
     int sweep = -1;               // >= 0: a marker drawn where this count puts it (a screen that moves)
     double touchX = -1;           // >= 0: a cross where the last touch landed (fractions of the screen)
     double touchY = -1;
+    // The arguments of the last front-panel command ("$$SY_FP 28,1" or "$$SY_FP 0.5,0.25"), written in
+    // small digits at the bottom of the grid; a click's place is also marked with a cross.
+    QByteArray frontPanel;
 };
 
 // "640x480" or "320x240x1": width, height and optionally the depth (1 or 8). False, screen unchanged, for

@@ -127,6 +127,43 @@ bool ParseSimScreenSpec(const QString& text, SimScreenSpec* screen) {
     return true;
 }
 
+namespace {
+// Digits, point, comma and minus in 3 x 5 cells, one row of three bits a line, top first.
+const uint8_t* Glyph(char ch) {
+    static const uint8_t digits[10][5] = {{7, 5, 5, 5, 7}, {2, 6, 2, 2, 7}, {7, 1, 7, 4, 7}, {7, 1, 3, 1, 7},
+                                          {5, 5, 7, 1, 1}, {7, 4, 7, 1, 7}, {7, 4, 7, 5, 7}, {7, 1, 1, 2, 2},
+                                          {7, 5, 7, 5, 7}, {7, 5, 7, 1, 7}};
+    static const uint8_t point[5] = {0, 0, 0, 0, 2}, comma[5] = {0, 0, 0, 2, 4}, minus[5] = {0, 0, 7, 0, 0};
+    if (ch >= '0' && ch <= '9')
+        return digits[ch - '0'];
+    return ch == '.' ? point : ch == ',' ? comma : ch == '-' ? minus : nullptr;
+}
+
+// The last front-panel command, so that a refreshed screen shows which key or place was pressed.
+void DrawFrontPanelMark(Canvas& c, const QByteArray& text, int keys) {
+    const int scale = std::max(1, c.h / 160);
+    int x = 6, y = c.h - 6 - 5 * scale - 24;
+    for (char ch : text.left(40)) {
+        if (const uint8_t* glyph = Glyph(ch)) {
+            for (int row = 0; row < 5; ++row)
+                for (int col = 0; col < 3; ++col)
+                    if (glyph[row] & (4 >> col))
+                        c.Fill(x + col * scale, y + row * scale, x + (col + 1) * scale, y + (row + 1) * scale,
+                               kFrame);
+        }
+        x += 4 * scale;
+    }
+    const QList<QByteArray> parts = text.split(',');
+    bool okX = false, okY = false;
+    const double fx = parts.value(0).toDouble(&okX), fy = parts.value(1).toDouble(&okY);
+    if (parts.size() == 2 && text.contains('.') && okX && okY && fx >= 0 && fx <= 1 && fy >= 0 && fy <= 1) {
+        const int cx = int(fx * (keys - 4)) + 2, cy = int(fy * (c.h - 4)) + 2;
+        c.Fill(cx - 6, cy, cx + 7, cy + 1, kTrace1);
+        c.Fill(cx, cy - 6, cx + 1, cy + 7, kTrace1);
+    }
+}
+} // namespace
+
 QByteArray SimScreenPixels(const SimScreenSpec& screen) {
     const int w = std::max(1, screen.width), h = std::max(1, screen.height);
     Canvas c(w, h);
@@ -174,6 +211,8 @@ QByteArray SimScreenPixels(const SimScreenSpec& screen) {
         c.Fill(x - 8, y - 1, x + 9, y + 2, kCornerTopRight);
         c.Fill(x - 1, y - 8, x + 2, y + 9, kCornerTopRight);
     }
+    if (!screen.frontPanel.isEmpty())
+        DrawFrontPanelMark(c, screen.frontPanel, keys);
     // A diagonal through everything, then the frame and the corners on top.
     for (int x = 0; x < w; ++x)
         c.Set(x, int(int64_t(x) * (h - 1) / std::max(1, w - 1)), kFrame);

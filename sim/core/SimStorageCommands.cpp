@@ -708,5 +708,8 @@ void RegisterStorageCommands(SimDispatcher& d) {
         c.answered = true;
         c.reply = c.state.storage.menuText;
     });
-    d.Add({"$$SY_FP"}, Record);
+    d.Add({"$$SY_FP"}, [](SimCommand& c) {
+        Record(c);
+        c.state.hardcopy.screen.frontPanel = c.arguments.trimmed();
+    });
 }

@@ -3,9 +3,9 @@
 #include "BmpFixtures.h"
 
 #include "display/DisplayImageSteps.h"
-#include "support/ScriptedPrompter.h"
 #include "display/ScreenImage.h"
 #include "resources/Strings.h"
+#include "support/ScriptedPrompter.h"
 
 #include <QImage>
 

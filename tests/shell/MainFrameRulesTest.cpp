@@ -166,3 +166,63 @@ TEST(ClockCommand, DayMonthNameYearAndTimeWithoutLeadingZeros) {
                   QStringLiteral("DATE 1,%1,2010,1,2,3").arg(QLatin1String(months[m - 1])));
     }
 }
+
+TEST(FrontPanelChoice, ByFamilyModelAndChannels) {
+    const struct {
+        int family;
+        const char* model;
+        int channels;
+        const char* type; // between "QVFrontPanel" and ".Document"
+    } cases[] = {
+        // The Kivo platform: picture panels.
+        {1, "HA4ZU", 4, "HAZu4"},
+        {1, "HAZU", 2, "HAZu2"},
+        {1, "HAZU", 1, "HAZu4"},
+        {1, "HA640", 2, "HA2"},
+        {1, "HA640", 0, "HA4"},
+        {1, "HA640", -1, "HA4"},
+        {1, "HAzu", 2, "HA2"}, // case-sensitive
+        {1, "BR6ZO", 2, "BRZo2"},
+        {1, "BRZO", 4, "BRZo4"},
+        {1, "BR640", 2, "BR2"},
+        {1, "BR640", 4, "BR4"},
+        {1, "XZY10", 4, "FP"},
+        {1, "ZY100", 4, "OS"}, // "ZY" at index 0 is not after the first character
+        {1, "FW44", 4, "FW"},
+        {1, "XFW", 4, "OS"},
+        {1, "YT5400", 4, "OS"}, // the other branch's tests do not apply
+        {1, "R8344", 4, "OS"},
+        {1, "", 4, "OS"},
+        // Everything else: key-table panels, and the DU panel for what fits nothing.
+        {0, "YT5400", 4, "YT"},
+        {2, "YT40", 2, "YT"},
+        {3, "YT55A", 4, "YT"},
+        {-1, "YT56", 4, "YP"},
+        {0, "YT", 4, "YP"},
+        {0, "DU500", 4, "DU"},
+        {0, "GV2", 2, "DU"},
+        {0, "YS84", 4, "YS"},
+        {0, "RKA-1X", 4, "RKA"},
+        {0, "RKA-2", 4, "RKP"},
+        {0, "RKA-", 4, "RKP"},
+        {0, "RKA10", 4, "RKM"},
+        {0, "R8344", 4, "R8x4"},
+        {0, "R8344", 2, "R8x4"}, // channels play no part here
+        {0, "R8x4", 4, "R8x4"},
+        {0, "R8434", 4, "R8x2"}, // the first "4" at index 2
+        {0, "R8314", 4, "R8x2"}, // the first "4" at index 4
+        {0, "R8322", 4, "R8x2"},
+        {0, "R8", 4, "R8x2"},
+        {0, "YC300", 4, "YC"},
+        {0, "XYC", 4, "DU"},
+        {0, "HA640", 4, "DU"},
+        {0, "ha", 4, "DU"},
+        {0, "", 4, "DU"},
+        {2, "", 2, "DU"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ChooseFrontPanelType(c.family, QString::fromLatin1(c.model), c.channels),
+                  QStringLiteral("QVFrontPanel%1.Document").arg(QLatin1String(c.type)))
+            << c.family << " " << c.model << " " << c.channels;
+    }
+}

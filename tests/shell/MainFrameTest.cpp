@@ -368,11 +368,11 @@ TEST_F(MainFrameTest, CommandsFollowTheActiveInstrument) {
     EXPECT_TRUE(enabled(ID_FILE_NEW_TERMINAL));
     EXPECT_TRUE(enabled(ID_FILE_NEW_MASS_STORAGE));
     EXPECT_TRUE(enabled(ID_SET_SCOPE_CLOCK));
+    EXPECT_TRUE(enabled(ID_FILE_NEW_FRONT_PANEL));
     // Window kinds the program does not have yet stay off, whatever the instrument.
     EXPECT_FALSE(enabled(ID_FILE_NEW_DISPLAY));
     EXPECT_FALSE(enabled(ID_FILE_NEW_PANEL_LIST));
     EXPECT_FALSE(enabled(ID_FILE_NEW_TRACE_LIST));
-    EXPECT_FALSE(enabled(ID_FILE_NEW_FRONT_PANEL));
     EXPECT_FALSE(enabled(ID_CONVERT_WAVEFORM));
     EXPECT_FALSE(enabled(ID_BATCH_CONVERT_WAVEFORM));
 
@@ -382,6 +382,7 @@ TEST_F(MainFrameTest, CommandsFollowTheActiveInstrument) {
     EXPECT_TRUE(enabled(ID_FILE_NEW_TERMINAL));
     ChooseDevice(BUS_NET, FAMILY_QUILLON);
     EXPECT_FALSE(enabled(ID_FILE_NEW_MASS_STORAGE));
+    EXPECT_FALSE(enabled(ID_FILE_NEW_FRONT_PANEL));
     EXPECT_TRUE(enabled(ID_SET_SCOPE_CLOCK));
 }
 

@@ -2,6 +2,7 @@
 // of a first start, its title and the pane that names the active instrument, filled at idle time; and Exit.
 #include "framework/Clipboard.h"
 #include "framework/Clock.h"
+#include "framework/DocTemplate.h"
 #include "framework/FileDialogs.h"
 #include "framework/FolderChooser.h"
 #include "framework/Shell.h"
@@ -42,6 +43,11 @@ TEST(StartWindow, TheProgramStartsOnItsMainWindowWithTheDevicePane) {
         EXPECT_TRUE(CSplashWnd::Current());
         EXPECT_EQ(main->windowTitle(), "Quorvex - Terminal"); // the terminal opens at every normal start
         EXPECT_EQ(main->GetPaneText(ID_INDICATOR_DEVICE), "Velmar DSO");
+        // The program's window kinds are all in, the 21 front panels among them.
+        int panels = 0;
+        for (const DocTemplate* t : app.DocTemplates())
+            panels += t->GetDocString(DocTemplate::regFileTypeId).startsWith("QVFrontPanel");
+        EXPECT_EQ(panels, 21);
         app.RunIdle();
         EXPECT_EQ(main->GetPaneText(ID_INDICATOR_DEVICE), "Unknown or no Device");
         EXPECT_TRUE(app.ExecuteCommand(ID_APP_EXIT));

@@ -202,3 +202,27 @@ TEST(SimHardcopy, ScreenOption) {
 }
 
 } // namespace
+
+// After a front-panel key or click the next screen shows it: its arguments in small digits at the bottom
+// of the grid, and for a click a cross where it was.
+TEST(SimHardcopy, TheScreenShowsTheLastFrontPanelCommand) {
+    SimInstrument sim;
+    const QByteArray plain = SimScreenPixels(sim.State().hardcopy.screen);
+    sim.Execute("$$SY_FP 28,1");
+    EXPECT_EQ(sim.State().hardcopy.screen.frontPanel, QByteArray("28,1"));
+    const QByteArray key = SimScreenPixels(sim.State().hardcopy.screen);
+    EXPECT_NE(key, plain);
+    EXPECT_EQ(key.size(), plain.size());
+    sim.Execute("$$SY_FP 52,-3");
+    EXPECT_NE(SimScreenPixels(sim.State().hardcopy.screen), key);
+
+    sim.Execute("$$SY_FP 0.500000,0.250000");
+    const SimScreenSpec screen = sim.State().hardcopy.screen;
+    const QByteArray click = SimScreenPixels(screen);
+    const int keys = screen.width * 81 / 100;
+    const int cx = int(0.5 * (keys - 4)) + 2, cy = int(0.25 * (screen.height - 4)) + 2;
+    EXPECT_EQ(uint8_t(click[cy * screen.width + cx + 5]), 7); // the first trace's colour
+    EXPECT_EQ(uint8_t(click[(cy - 5) * screen.width + cx]), 7);
+    EXPECT_NE(uint8_t(plain[cy * screen.width + cx + 5]), 7);
+    EXPECT_EQ(sim.State().storage.recorded.size(), 3);
+}
