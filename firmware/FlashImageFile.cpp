@@ -129,16 +129,8 @@ int ImportFlashByteArray(QString& path, QByteArray* array, BOOL ask, const QStri
         QvMessageBox(QStringLiteral("Cannot import data, empty array"), MB_OK | MB_ICONEXCLAMATION);
         return 0;
     }
-    if (ask) {
-        FileDialogRequest request;
-        request.defaultExtension = defaultExtension;
-        request.fileName = path;
-        request.filter = filter;
-        request.flags = OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
-        if (RunFileDialog(request) != IDOK)
-            return 0;
-        path = request.chosenPath;
-    }
+    if (ask && ChooseFileToOpen(path, defaultExtension, filter) != IDOK)
+        return 0;
 
     const QStringList files = FlashImageFiles(path);
     // The block that carries the image counts it in nine digits; a larger one cannot be sent, so nothing

@@ -28,14 +28,9 @@ QString ReadFlashFileName() {
 }
 
 QString BrowseForFlashFile(const QString& path) {
-    FileDialogRequest request;
-    request.defaultExtension = kFlashFileExtension;
-    request.fileName = path;
-    request.filter = kFlashFileFilter;
-    request.flags = OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
-    if (RunFileDialog(request) != IDOK || request.chosenPath.isEmpty())
-        return path;
-    return request.chosenPath;
+    QString chosen = path;
+    ChooseFileToOpen(chosen, kFlashFileExtension, kFlashFileFilter);
+    return chosen;
 }
 
 BOOL UpdateScopeFirmwareFromFile(CDevice* device, const QString& path) {

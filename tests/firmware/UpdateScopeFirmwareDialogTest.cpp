@@ -5,6 +5,7 @@
 
 #include "comm/NetworkDevice.h"
 #include "comm/SerialDevice.h"
+#include "firmware/FlashImageFile.h"
 #include "firmware/ui/UpdateScopeFirmwareDialog.h"
 #include "framework/Clock.h"
 #include "framework/Profile.h"
@@ -14,6 +15,7 @@
 #include "shell/QuorvexApp.h"
 #include "sim/core/RolpServer.h"
 #include "sim/core/SerialTransport.h"
+#include "support/ScriptedServices.h"
 #include "support/TestProfile.h"
 
 #include <QLineEdit>
@@ -186,6 +188,34 @@ TEST_F(UpdateOverRolp, TheCommandPausesTheDisplaysAndHandsOverToTheWizard) {
     EXPECT_FALSE(refreshInDialog) << "no display timer may talk to the instrument during the polls";
     EXPECT_EQ(refreshInWizard, QList<BOOL>{FALSE});
     EXPECT_EQ(dialogs.Runs(), QStringList{"CUpdateScopeFirmwareDialog"});
+    EXPECT_EQ(RolpCommands(), QStringList());
+}
+
+TEST_F(UpdateOverRolp, BrowseTakesTheChosenPathAndKeepsTheTypedOneAfterCancel) {
+    ScriptedFileDialogs files;
+    files.Choose(Path("NEW.FLA"));
+    files.Cancel();
+    QStringList shown;
+    dialogs.Act([&](QDialog& d) {
+        auto* edit = d.findChild<QLineEdit*>("1156");
+        auto* browse = d.findChild<QPushButton*>("1158");
+        edit->setText("typed.fla");
+        browse->click();
+        shown << edit->text();
+        edit->setText("typed again.fla");
+        browse->click();
+        shown << edit->text();
+        d.reject();
+        return d.result();
+    });
+    CUpdateScopeFirmwareDialog dialog(rolp.get());
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_EQ(shown, QStringList({Path("NEW.FLA"), "typed again.fla"}));
+    ASSERT_EQ(files.Requests().size(), 2);
+    EXPECT_EQ(files.Requests()[0].fileName, "typed.fla");
+    EXPECT_EQ(files.Requests()[0].filter, kFlashFileFilter);
+    EXPECT_EQ(files.Requests()[0].defaultExtension, "fla");
+    EXPECT_FALSE(Profile::HasValue("FirmwareUpdate", "FlashFileName")) << "only UPDATE keeps a path";
     EXPECT_EQ(RolpCommands(), QStringList());
 }
 
