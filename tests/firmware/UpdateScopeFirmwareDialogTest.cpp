@@ -12,9 +12,11 @@
 #include "framework/ui/DialogRunner.h"
 #include "resources/ResourceIds.h"
 #include "shell/DisplayFlags.h"
+#include "shell/FakeProgressHost.h"
 #include "shell/QuorvexApp.h"
 #include "sim/core/RolpServer.h"
 #include "sim/core/SerialTransport.h"
+#include "support/PlainWindows.h"
 #include "support/ScriptedServices.h"
 #include "support/TestProfile.h"
 
@@ -83,6 +85,15 @@ protected:
 };
 
 TEST_F(UpdateOverRolp, AFlashAnsweredOnTheThirdPollAndTheReboot) {
+    // The progress window goes over the main window.
+    CQuorvexApp app;
+    QWidget mainWidget;
+    PlainMainWindow main;
+    main.widget = &mainWidget;
+    FakeHost progress;
+    QList<int> positions;
+    progress.atPos = [&](int pos) { positions << pos; };
+
     sim.Instrument().Update([](SimState& s) { s.storage.transfers.flashBusyReplies = 2; });
     const QByteArray image = Image(10000);
     const QString path = WriteFile("YC123.fla", image);
@@ -94,6 +105,14 @@ TEST_F(UpdateOverRolp, AFlashAnsweredOnTheThirdPollAndTheReboot) {
     EXPECT_EQ(shownPath, "YCxxx.fla") << "the default of a new profile";
     EXPECT_EQ(m_prompter.Texts(), QStringList{kSucceeded});
     EXPECT_EQ(clock.SleepCount(), 3) << "two polls were answered \"0\"";
+    EXPECT_EQ(progress.caption, "Updating Firmware");
+    EXPECT_EQ(
+        progress.text,
+        "Updating Scope Firmware, please wait\nDo not interrupt power of the DSO during software update.");
+    EXPECT_TRUE(progress.cancelHidden);
+    EXPECT_EQ(positions, QList<int>({0, 1, 1, 2, 3, 4, 5})) << "read, flash and its three polls, done";
+    EXPECT_EQ(progress.open, 0);
+    EXPECT_TRUE(progress.ownerEnabled);
 
     const QStringList commands = RolpCommands();
     ASSERT_EQ(commands.size(), 5) << commands.join(" | ").left(300).toStdString();
