@@ -31,15 +31,22 @@ qsizetype PartDigitsAt(const QString& name) {
     return dot + 3;
 }
 
-// The file at path, or the file of its name in any case in its folder; path as given when neither is.
-QString Resolved(const QString& path) {
-    const QFileInfo info(path);
-    const QString found = FindFileInFolder(info.path(), info.fileName());
-    return found.isEmpty() ? path : found;
+QString Joined(const QString& folder, const QString& name) {
+    if (folder.isEmpty() || folder.endsWith(QLatin1Char('/')))
+        return folder + name;
+    return folder + QLatin1Char('/') + name;
 }
 
-QString Joined(const QString& folder, const QString& name) {
-    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+// The folder part of path as it is written ("/a/b/", or "" for a bare name), so that paths made from it
+// read as the user wrote them.
+QString FolderOf(const QString& path) {
+    return path.left(path.size() - QFileInfo(path).fileName().size());
+}
+
+// The file at path, or the file of its name in any case in its folder; path as given when neither is.
+QString Resolved(const QString& path) {
+    const QString found = FindFileInFolder(FolderOf(path), QFileInfo(path).fileName());
+    return found.isEmpty() ? path : found;
 }
 
 // The read-error message, shown and written to the log with the system's error code.
@@ -107,9 +114,8 @@ int FlashPartNumber(const QString& path) {
 QStringList FlashImageFiles(const QString& path) {
     if (FlashPartNumber(path) < 1)
         return {Resolved(path)};
-    const QFileInfo info(path);
-    const QString folder = info.path();
-    const QString name = info.fileName();
+    const QString folder = FolderOf(path);
+    const QString name = QFileInfo(path).fileName();
     const QString stem = name.left(PartDigitsAt(name)); // "YC123.FL"
     QStringList files;
     for (int part = 1;; ++part) {
