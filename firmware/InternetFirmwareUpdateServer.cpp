@@ -7,7 +7,6 @@
 #include "firmware/FirmwareListing.h"
 #include "firmware/RemoteFileName.h"
 #include "framework/Application.h"
-#include "framework/FrameWindow.h"
 #include "framework/Prompter.h"
 #include "framework/Shell.h"
 #include "shell/ProgressDialog.h"
@@ -20,11 +19,6 @@
 
 namespace {
 const char* const kTransferFailed = "File transfer failed, or file could not be found";
-
-QWidget* MainWindowWidget() {
-    Application* app = Application::Current();
-    return app && app->GetMainWnd() ? app->GetMainWnd()->Widget() : nullptr;
-}
 
 void LogResult(const char* what, const FtpResult& result) {
     if (result.lastReply.isEmpty())
@@ -162,8 +156,8 @@ int CInternetFirmwareUpdate::DownloadInto(const QString& fileName, const QString
     if (!sizeKnown)
         expected = kUnknownSize;
 
-    CProgressDialog progress(MainWindowWidget(), fileName, 0, expected / int(FtpClient::kBlockSize), 1,
-                             FALSE);
+    CProgressDialog progress(Application::MainWindowWidget(), fileName, 0,
+                             expected / int(FtpClient::kBlockSize), 1, FALSE);
     // The file is written under a temporary name beside the real one and takes the real name only once
     // it is complete and checked; until then an older copy stays as it was, and a failure leaves nothing.
     QSaveFile file(localPath);

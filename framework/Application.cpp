@@ -43,6 +43,10 @@ Application* Application::Current() {
     return g_current;
 }
 
+QWidget* Application::MainWindowWidget() {
+    return g_current && g_current->m_pMainWnd ? g_current->m_pMainWnd->Widget() : nullptr;
+}
+
 int Application::ExitInstance() {
     m_idleHook.reset();
     CloseAllDocuments();

@@ -20,6 +20,7 @@ class DocTemplate;
 class Document;
 class IdleHook;
 class MainWindow;
+class QWidget;
 
 class Application : public CommandTarget {
 public:
@@ -67,6 +68,8 @@ public:
     // The main window; the application deletes it at shut-down.
     MainWindow* GetMainWnd() const { return m_pMainWnd; }
     void SetMainWnd(MainWindow* w) { m_pMainWnd = w; }
+    // The current application's main window as a widget (what progress windows go over), or null.
+    static QWidget* MainWindowWidget();
 
     // The route of commands now: active view, its document, its frame, the main window, the application.
     CommandRoute GetCommandRoute();

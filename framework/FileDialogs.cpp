@@ -51,6 +51,18 @@ int RunFileDialog(FileDialogRequest& request) {
     return IDOK;
 }
 
+int ChooseFileToOpen(QString& path, const QString& defaultExtension, const QString& filter) {
+    FileDialogRequest request;
+    request.defaultExtension = defaultExtension;
+    request.fileName = path;
+    request.filter = filter;
+    request.flags = OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
+    if (RunFileDialog(request) != IDOK)
+        return IDCANCEL;
+    path = request.chosenPath;
+    return IDOK;
+}
+
 QString ToQtFileFilter(const QString& filter) {
     QStringList out;
     for (const FilterEntry& e : ParseFilter(filter)) {

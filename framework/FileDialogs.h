@@ -47,6 +47,9 @@ public:
 
 // Shows an open-file dialog (or a save-file dialog); IDOK or IDCANCEL.
 int RunFileDialog(FileDialogRequest& request);
+// An open-file dialog for one existing file, starting at path (default extension, filter); IDOK with
+// path replaced by the chosen one, or IDCANCEL with path as it was.
+int ChooseFileToOpen(QString& path, const QString& defaultExtension, const QString& filter);
 
 // The filter as the Qt dialogs take it: "Panel Files (*.pnl);;All Files (*)". "*.*" becomes "*", which
 // also matches names without a dot; a name that does not show its patterns gets them added in brackets.

@@ -42,16 +42,8 @@ BOOL ImportByteArray(QString& path, QByteArray* array, BOOL ask, const QString& 
         Tell(QStringLiteral("Cannot import data, empty array"));
         return FALSE;
     }
-    if (ask) {
-        FileDialogRequest request;
-        request.defaultExtension = defaultExtension;
-        request.fileName = path;
-        request.filter = filter;
-        request.flags = OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
-        if (RunFileDialog(request) != IDOK)
-            return FALSE;
-        path = request.chosenPath;
-    }
+    if (ask && ChooseFileToOpen(path, defaultExtension, filter) != IDOK)
+        return FALSE;
     if (IsFileLocked(path)) {
         Tell(QStringLiteral(
                  "ImportByteArray: Error occured while reading file %1\nFile may be locked by another "

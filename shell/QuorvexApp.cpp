@@ -372,6 +372,8 @@ void CQuorvexApp::OnFirmwareUpdateWizard() {
 }
 
 void CQuorvexApp::OnFirmwareUpdateFromFile() {
+    // As for the wizard: no display may ask for a screen image while the flash is sent and polled.
+    PauseDisplayAutoRefresh();
     if (m_windows.firmwareFromFile && m_windows.firmwareFromFile(GetActiveDevice()))
         OnFirmwareUpdateWizard();
 }

@@ -6,6 +6,7 @@
 #include "display/ui/ScopeDisplayDoc.h"
 #include "display/ui/ScopeDisplayView.h"
 #include "firmware/ui/FirmwareWizardDialog.h"
+#include "firmware/ui/UpdateScopeFirmwareDialog.h"
 #include "framework/ui/QtServices.h"
 #include "framework/ui/WindowKinds.h"
 #include "resources/ResourceIds.h"
@@ -56,6 +57,7 @@ void InstallQuorvexUi(CQuorvexApp& app) {
     };
     // The wizard finds the active instrument in the device list itself, to keep it as the list shares it.
     app.m_windows.firmwareWizard = [](CDevice*) { RunFirmwareUpdateWizard(); };
+    app.m_windows.firmwareFromFile = [](CDevice* device) { return RunUpdateScopeFirmwareDialog(device); };
 
     app.RegisterWindowKind(IDR_EXPLORER, [] {
         return MakeDocTemplate<CQuorvexDoc, CQuorvexChildFrm, CQuorvexView>(IDR_EXPLORER);

@@ -33,6 +33,9 @@ enum class RolpFault {
     Delay,          // the reply waits argument milliseconds
     DropConnection, // the next command closes the connection instead of being answered
     NoUrgentReply,  // the next urgent byte gets no answer
+    CorruptByte,    // the byte at offset argument of the next message received (its parts joined up to
+                    // EOI) that is long enough to hold it reaches the instrument inverted; the transcript
+                    // keeps what was sent
 };
 
 class RolpServer {
@@ -84,6 +87,8 @@ private:
     bool SendAll(Connection& c, const char* data, size_t count);
     // Takes the queued faults that apply to a reply; the others stay queued.
     QList<Fault> TakeFaults(bool (*applies)(RolpFault));
+    // Applies the first queued CorruptByte fault that fits in message, taking it from the queue.
+    void CorruptMessage(QByteArray& message);
 
     SimInstrument& m_instrument;
     SimTranscript& m_transcript;

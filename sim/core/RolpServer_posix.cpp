@@ -29,7 +29,7 @@ namespace {
 constexpr int SEND_GIVE_UP_MS = 30000;
 
 bool AppliesToReply(RolpFault f) {
-    return f != RolpFault::DropConnection && f != RolpFault::NoUrgentReply;
+    return f != RolpFault::DropConnection && f != RolpFault::NoUrgentReply && f != RolpFault::CorruptByte;
 }
 bool IsDrop(RolpFault f) {
     return f == RolpFault::DropConnection;
@@ -132,6 +132,18 @@ QList<RolpServer::Fault> RolpServer::TakeFaults(bool (*applies)(RolpFault)) {
         (applies(f.kind) ? taken : kept).append(f);
     m_faults = kept;
     return taken;
+}
+
+void RolpServer::CorruptMessage(QByteArray& message) {
+    std::lock_guard<std::mutex> lock(m_faultMutex);
+    for (qsizetype i = 0; i < m_faults.size(); ++i) {
+        const Fault& f = m_faults[i];
+        if (f.kind == RolpFault::CorruptByte && f.argument >= 0 && f.argument < message.size()) {
+            message[f.argument] = static_cast<char>(~message[f.argument]);
+            m_faults.removeAt(i);
+            return;
+        }
+    }
 }
 
 void RolpServer::Run() {
@@ -254,15 +266,21 @@ void RolpServer::HandleMessage(Connection& c, const RolpHeader& header, const QB
     c.message += payload;
     if (!(header.flags & ROLP_EOI))
         return;
-    const QByteArray message = c.message;
+    QByteArray message = c.message;
     c.message.clear();
     if (!TakeFaults(IsDrop).isEmpty()) {
         c.closed = true;
         return;
     }
-    const QByteArray reply = m_instrument.Execute(message);
+    CorruptMessage(message);
+    QList<QByteArray> later;
+    const QByteArray reply = m_instrument.Execute(message, &later);
     if (!reply.isEmpty())
         SendReply(c, header.sequence, reply);
+    for (const QByteArray& bytes : later) {
+        if (!SendMessage(c, ROLP_DATA | ROLP_EOI, m_numbered ? header.sequence : 0, bytes))
+            break;
+    }
 }
 
 void RolpServer::SendReply(Connection& c, uint8_t commandSequence, const QByteArray& reply) {
@@ -306,6 +324,7 @@ void RolpServer::SendReply(Connection& c, uint8_t commandSequence, const QByteAr
             break;
         case RolpFault::DropConnection:
         case RolpFault::NoUrgentReply:
+        case RolpFault::CorruptByte:
             break;
         }
     }

@@ -146,8 +146,18 @@ QList<QByteArray> SimInstrument::SplitCommands(const QByteArray& message) {
     return commands;
 }
 
-QByteArray SimInstrument::Execute(const QByteArray& message) {
+QByteArray SimInstrument::Execute(const QByteArray& message, QList<QByteArray>* later) {
     std::lock_guard<std::mutex> lock(m_mutex);
+    m_state.laterReplies.clear();
+    struct HandOver {
+        SimState& state;
+        QList<QByteArray>* later;
+        ~HandOver() {
+            if (later)
+                *later = std::move(state.laterReplies);
+            state.laterReplies.clear();
+        }
+    } handOver{m_state, later};
     if (m_state.identification.silent)
         return {};
     if (m_state.transfers.awaitingQuillonPanel) { // the message after "DTSTUP" is the setup itself

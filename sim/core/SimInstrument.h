@@ -55,6 +55,10 @@ struct SimState {
 
     // Commands that no area knows, counted as command errors.
     int commandErrors = 0;
+
+    // Whole replies that the instrument sends on its own after the reply to the message under way (each
+    // with its line feed), in order; handlers add them, Execute hands them to the transport.
+    QList<QByteArray> laterReplies;
 };
 
 class SimInstrument;
@@ -105,7 +109,8 @@ public:
 
     // Executes one complete message (its commands separated by ';') and returns the reply to send: the
     // commands' replies joined by ';' and ended by a line feed, or nothing when no command answered.
-    QByteArray Execute(const QByteArray& message);
+    // Replies the instrument sends on its own after that one go to later, in order (none without it).
+    QByteArray Execute(const QByteArray& message, QList<QByteArray>* later = nullptr);
 
     // A copy of the state, and a change made under the instrument's lock (tests and transports run on
     // different threads). Handlers get the state in their SimCommand and must not call these.

@@ -63,12 +63,19 @@ struct SimFileTransfers {
 
     // "TRMD STOP" was received.
     bool acquisitionStopped = false;
-    // The sizes of the flash images received, and how many of them had a wrong trailer.
+    // The sizes of the flash images received, how many of them had a wrong trailer and how many a
+    // block count other than the bytes that came; the last image received, as it came.
     QList<qsizetype> flashSizes;
     int flashCrcMismatches = 0;
-    // The instrument answers a flash this long after receiving it: "1" when the trailer matched, "0"
-    // when it did not. -1: it never answers.
+    int flashCountMismatches = 0;
+    QByteArray flashImage;
+    // The instrument answers a flash this long after receiving it: "1" when count and trailer matched,
+    // else "0". -1: it never answers. Before that answer it sends flashBusyReplies replies "0" (still
+    // writing), one after the other; with -1 those are all it sends.
     int flashAnswerDelayMs = 0;
+    int flashBusyReplies = 0;
+    // "$$DBE? 'BOOT'" received: the instrument was told to reboot.
+    int reboots = 0;
 
     // Formatting takes this long before the command returns; the media formatted, in order
     // ("CARD", "FLPY HD", "A QUICK", ...).

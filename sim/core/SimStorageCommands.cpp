@@ -542,25 +542,42 @@ void DownloadFile(SimCommand& c) {
     c.ReplyRaw(reply);
 }
 
-// "$$SY_FLASH BOTH,#9<count><image><crc>", answered "1" (or "0" for a wrong trailer) once the image is
-// written, on its own, as the reply to the flash message.
+// "$$SY_FLASH BOTH,#9<count><image><crc>", answered "1" (or "0" for a wrong count or trailer) once the
+// image is written, on its own, as the reply to the flash message; "0" replies may come first.
 void FlashImage(SimCommand& c) {
     QByteArray image, trailer;
     SimFileTransfers& t = c.state.storage.transfers;
-    if (!c.arguments.toUpper().startsWith("BOTH") ||
-        !TrailedBlock(c.arguments, c.arguments.indexOf('#'), &image, &trailer)) {
+    const qsizetype hash = c.arguments.indexOf('#');
+    if (!c.arguments.toUpper().startsWith("BOTH") || !TrailedBlock(c.arguments, hash, &image, &trailer)) {
         Fail(c, kExrBadArgument);
         return;
     }
+    // The block's count must be the bytes that came: more of them would be written as flash.
+    const bool countMatched = c.arguments.size() - (hash + 11) == image.size() + 8;
+    const bool crcMatched = trailer == CrcText(image);
     t.flashSizes.append(image.size());
-    const bool good = trailer == CrcText(image);
-    if (!good)
+    t.flashImage = image;
+    if (!countMatched)
+        ++t.flashCountMismatches;
+    if (!crcMatched)
         ++t.flashCrcMismatches;
-    if (t.flashAnswerDelayMs < 0)
+    std::printf("qvsim: flash image of %lld bytes received, %s\n", static_cast<long long>(image.size()),
+                !countMatched ? "its block count was wrong"
+                : crcMatched  ? "its CRC matched: received intact"
+                              : "its CRC did NOT match");
+    std::fflush(stdout);
+
+    if (t.flashAnswerDelayMs > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(t.flashAnswerDelayMs));
+    QList<QByteArray> replies(std::max(0, t.flashBusyReplies), QByteArray("0"));
+    if (t.flashAnswerDelayMs >= 0)
+        replies.append(countMatched && crcMatched ? "1" : "0");
+    if (replies.isEmpty())
         return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(t.flashAnswerDelayMs));
     c.answered = true;
-    c.reply = good ? "1" : "0";
+    c.reply = replies.takeFirst();
+    for (const QByteArray& reply : replies)
+        c.state.laterReplies.append(reply + '\n');
 }
 
 // Empties a medium after the formatting time, or leaves the code of a medium that cannot be formatted.
@@ -696,6 +713,13 @@ void RegisterStorageCommands(SimDispatcher& d) {
             c.state.storage.transfers.acquisitionStopped = true;
     });
     d.Add({"$$SY_FLASH"}, FlashImage);
+    // The reboot after a flash is a query in form only: nothing answers it.
+    d.Add({"$$DBE?"}, [](SimCommand& c) {
+        if (c.arguments.toUpper() == "'BOOT'")
+            ++c.state.storage.transfers.reboots;
+        else
+            Fail(c, kExrBadArgument);
+    });
 
     d.Add({"RECALL_PANEL", "EXECUTE", "M1:RECALL", "M2:RECALL", "M3:RECALL", "M4:RECALL", "PM1:RECALL",
            "TA:RECALL", "TB:RECALL", "TC:RECALL", "TD:RECALL"},

@@ -1,6 +1,7 @@
 // The simulated instrument's core, its transcript, its address picker and the qvsim program.
 #include "sim/core/RolpServer.h"
 
+#include "comm/Crc32.h"
 #include "comm/NetworkDevice.h"
 
 #include <QFile>
@@ -204,3 +205,81 @@ TEST(Qvsim, OptionsAndFirmwareVersionFromTheCommandLine) {
 }
 
 } // namespace
+
+namespace {
+
+// "$$SY_FLASH BOTH," and the block of image: "#9", the count, the image, its CRC (or crc) and extra.
+QByteArray FlashMessage(const QByteArray& image, qsizetype countedImage, const QByteArray& crc = {}) {
+    const uint32_t sum =
+        CCrc32::Calculate(reinterpret_cast<const unsigned char*>(image.constData()), 0, image.size());
+    QByteArray message = "CHDR OFF;$$SY_FLASH BOTH,#9";
+    message += QByteArray::number(countedImage + 8).rightJustified(9, '0');
+    return message + image + (crc.isEmpty() ? QByteArray::number(sum, 16).rightJustified(8, '0') : crc);
+}
+
+} // namespace
+
+TEST(SimInstrument, AFlashIsAnsweredOneOnlyWhenCountAndCrcMatch) {
+    const QByteArray image = "flash image bytes";
+    const struct {
+        const char* name;
+        QByteArray message;
+        int busyReplies;
+        int answerDelayMs;
+        QByteArray reply;
+        QList<QByteArray> later;
+        int crcMismatches, countMismatches;
+    } cases[] = {
+        {"whole", FlashMessage(image, image.size()), 0, 0, "1\n", {}, 0, 0},
+        {"wrong CRC", FlashMessage(image, image.size(), "00000000"), 0, 0, "0\n", {}, 1, 0},
+        // The count says fewer bytes than came: the rest would go to flash unannounced.
+        {"count too small", FlashMessage(image, image.size() - 2), 0, 0, "0\n", {}, 1, 1},
+        {"busy, then done", FlashMessage(image, image.size()), 2, 0, "0\n", {"0\n", "1\n"}, 0, 0},
+        {"busy for ever", FlashMessage(image, image.size()), 3, -1, "0\n", {"0\n", "0\n"}, 0, 0},
+        {"silent", FlashMessage(image, image.size()), 0, -1, "", {}, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SimInstrument sim;
+        sim.Update([&](SimState& s) {
+            s.storage.transfers.flashBusyReplies = c.busyReplies;
+            s.storage.transfers.flashAnswerDelayMs = c.answerDelayMs;
+        });
+        QList<QByteArray> later{"left from before"};
+        EXPECT_EQ(sim.Execute(c.message, &later), c.reply) << c.name;
+        EXPECT_EQ(later, c.later) << c.name;
+        const SimFileTransfers t = sim.State().storage.transfers;
+        EXPECT_EQ(t.flashSizes.size(), 1) << c.name;
+        EXPECT_EQ(t.flashCrcMismatches, c.crcMismatches) << c.name;
+        EXPECT_EQ(t.flashCountMismatches, c.countMismatches) << c.name;
+        if (c.countMismatches == 0) {
+            EXPECT_EQ(t.flashImage, image) << c.name;
+        }
+    }
+}
+
+TEST(SimInstrument, TheRebootIsRecordedAndNotAnswered) {
+    SimInstrument sim;
+    EXPECT_EQ(sim.Execute("$$DBE? 'BOOT'"), QByteArray());
+    EXPECT_EQ(sim.Execute("$$DBE? 'OTHER';EXR?"), "20\n") << "anything else is refused";
+    EXPECT_EQ(sim.State().storage.transfers.reboots, 1);
+}
+
+TEST(RolpServer, ACorruptedByteReachesTheInstrumentInverted) {
+    SimInstance sim;
+    QByteArray received;
+    sim.Instrument().AddCommand({"ECHO?"}, [&received](SimCommand& c) {
+        received = c.arguments;
+        c.ReplyRaw("done\n");
+    });
+    ASSERT_TRUE(sim.Start());
+    // Too short for offset 10: that message passes, the next long enough one takes the fault.
+    sim.Server().InjectFault(RolpFault::CorruptByte, 10);
+    CNetworkDevice device(BUS_NET, sim.Address(), QString());
+    EXPECT_EQ(device.Query("ECHO? ab", 15), "done\n");
+    EXPECT_EQ(received, "ab");
+    EXPECT_EQ(device.Query("ECHO? abcdefghij", 15), "done\n");
+    EXPECT_EQ(received, QByteArray("abcd") + char(~'e') + "fghij");
+    EXPECT_EQ(device.Query("ECHO? abcdefghij", 15), "done\n");
+    EXPECT_EQ(received, "abcdefghij") << "the fault applies once";
+    EXPECT_EQ(sim.Transcript().Commands().at(1), "ECHO? abcdefghij") << "the transcript keeps what was sent";
+}
