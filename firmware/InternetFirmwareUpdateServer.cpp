@@ -5,7 +5,7 @@
 #include "comm/TextHelpers.h"
 #include "firmware/ErrorLog.h"
 #include "firmware/FirmwareListing.h"
-#include "firmware/RemoteFileName.h"
+#include "shell/RemoteFileName.h"
 #include "framework/Application.h"
 #include "framework/FrameWindow.h"
 #include "framework/Prompter.h"

@@ -18,6 +18,7 @@
 #include "shell/ui/TerminalDoc.h"
 #include "shell/ui/TerminalInputView.h"
 #include "shell/ui/TerminalOutputView.h"
+#include "storage/ui/FileWindow.h"
 
 void InstallQuorvexUi(CQuorvexApp& app) {
     InstallQtServices();
@@ -46,4 +47,5 @@ void InstallQuorvexUi(CQuorvexApp& app) {
     app.RegisterWindowKind(IDR_TERMINAL, [] {
         return MakeDocTemplate<CTerminalDoc, CTerminalChildFrm, CTerminalInputView>(IDR_TERMINAL);
     });
+    RegisterFileWindow(app);
 }

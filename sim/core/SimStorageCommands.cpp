@@ -709,4 +709,6 @@ void RegisterStorageCommands(SimDispatcher& d) {
         c.reply = c.state.storage.menuText;
     });
     d.Add({"$$SY_FP"}, Record);
+    // What a recalled trace or mask file is shown with.
+    d.Add({"C1:MASK", "TA:DEF", "TB:DEF", "TC:DEF", "TD:DEF"}, Record);
 }
