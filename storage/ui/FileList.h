@@ -15,6 +15,7 @@
 
 #include <QList>
 #include <QPoint>
+#include <QPointer>
 #include <QStringList>
 #include <QTreeWidget>
 
@@ -91,7 +92,7 @@ public:
     QTreeWidgetItem* TreeItem = nullptr;
     CScopeDisk* Disk = nullptr;
     int EntryCount = 0;
-    CFileTreeView* Tree = nullptr;
+    QPointer<CFileTreeView> Tree;
     CImageListHolder ImageList;
     QPoint ClickPoint;
     CFileDataSource DataSource;

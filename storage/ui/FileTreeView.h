@@ -19,6 +19,7 @@
 #include "storage/FileListRules.h"
 
 #include <QPoint>
+#include <QPointer>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -100,7 +101,7 @@ public:
     void OnUpdateDeleteDirectory(CommandState& state);
     void OnUpdateFormat(CommandState& state);
 
-    CFileList* FileList = nullptr;
+    QPointer<CFileList> FileList;
     int TitleTimer = 0;
     int CurrentDiskIndex = -1;
     std::vector<std::unique_ptr<CScopeDisk>> Disks;
