@@ -257,18 +257,20 @@ void CFileList::OnColumnClick(int column) {
         SortDirection = 1;
     }
     SetColumnTitles(column);
+    // Each row's key is made once, not at every comparison.
+    std::vector<SortKeyOfRow> keys;
+    keys.reserve(static_cast<size_t>(rows));
+    for (int i = 0; i < rows; ++i)
+        keys.push_back(MakeSortKey(topLevelItem(i)->text(column), column));
     std::vector<int> order(static_cast<size_t>(rows));
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](int a, int b) { return CompareItems(a, b, column) < 0; });
-    QList<QTreeWidgetItem*> items;
-    items.reserve(rows);
-    for (int i = 0; i < rows; ++i)
-        items << topLevelItem(i);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        return CompareSortKeys(keys[static_cast<size_t>(a)], keys[static_cast<size_t>(b)], column) < 0;
+    });
     QList<QTreeWidgetItem*> sorted;
     sorted.reserve(rows);
     for (int index : order)
-        sorted << items[index];
+        sorted << topLevelItem(index);
     setUpdatesEnabled(false);
     while (topLevelItemCount() > 0)
         takeTopLevelItem(topLevelItemCount() - 1);
@@ -276,28 +278,35 @@ void CFileList::OnColumnClick(int column) {
     setUpdatesEnabled(true);
 }
 
+CFileList::SortKeyOfRow CFileList::MakeSortKey(const QString& text, int column) {
+    SortKeyOfRow key;
+    if (column == kColumnSize)
+        key.size = ParseSizeText(text);
+    else if (column == kColumnDate)
+        key.bytes = DateSortKey(text);
+    else
+        key.text = text.toUpper();
+    return key;
+}
+
+int CFileList::CompareSortKeys(const SortKeyOfRow& a, const SortKeyOfRow& b, int column) {
+    int c = 0;
+    if (column == kColumnSize)
+        c = a.size < b.size ? 1 : a.size > b.size ? -1 : 0; // the largest file first
+    else if (column == kColumnDate)
+        c = a.bytes.compare(b.bytes);
+    else
+        c = a.text.compare(b.text);
+    return c > 0 ? SortDirection : c < 0 ? -SortDirection : 0;
+}
+
 int CFileList::CompareItems(int row1, int row2, int column) const {
     const QTreeWidgetItem* a = topLevelItem(row1);
     const QTreeWidgetItem* b = topLevelItem(row2);
     if (!a || !b)
         return 0;
-    const QString t1 = a->text(column);
-    const QString t2 = b->text(column);
-    switch (column) {
-    case kColumnSize: {
-        const uint64_t s1 = ParseSizeText(t1);
-        const uint64_t s2 = ParseSizeText(t2);
-        return s1 < s2 ? SortDirection : s1 > s2 ? -SortDirection : 0;
-    }
-    case kColumnDate: {
-        const int c = DateSortKey(t1).compare(DateSortKey(t2));
-        return c > 0 ? SortDirection : c < 0 ? -SortDirection : 0;
-    }
-    default: {
-        const int c = t1.toUpper().compare(t2.toUpper());
-        return c > 0 ? SortDirection : c < 0 ? -SortDirection : 0;
-    }
-    }
+    return CompareSortKeys(MakeSortKey(a->text(column), column), MakeSortKey(b->text(column), column),
+                           column);
 }
 
 // ---- Selection -----------------------------------------------------------------------------------

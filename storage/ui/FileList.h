@@ -107,6 +107,15 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
 
 private:
+    // What one row is sorted by, for the column sorted.
+    struct SortKeyOfRow {
+        QString text;
+        QByteArray bytes;
+        uint64_t size = 0;
+    };
+    static SortKeyOfRow MakeSortKey(const QString& text, int column);
+    static int CompareSortKeys(const SortKeyOfRow& a, const SortKeyOfRow& b, int column);
+
     void AddMessageRows(const QStringList& lines);
     void AddRow(const QString& name, int icon, const QString& size, const QString& type, const QString& date);
     void SetColumnTitles(int markedColumn);

@@ -626,4 +626,16 @@ TEST_F(FileWindowTest, Pictures) {
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
 }
 
+TEST_F(FileWindowTest, ClassicPicture) {
+    StartInstrument(false);
+    OpenWindow();
+    QTreeWidgetItem* card = Find(*tree, "Memory Card");
+    ASSERT_TRUE(card);
+    tree->setCurrentItem(card->child(0));
+    EXPECT_EQ(Column(*list, 0), (QStringList{"P1.PNL", "SC1.TRC"}));
+    EXPECT_EQ(Column(*list, 1), (QStringList{"2" + QString(LocaleThousandsSeparator()) + "048",
+                                             "12" + QString(LocaleThousandsSeparator()) + "345"}));
+    child->grab().save(QStringLiteral(QUORVEX_BIN_DIR "/mass-classic.png"));
+}
+
 } // namespace
