@@ -12,24 +12,19 @@
 #include "storage/ScopeDisk.h"
 #include "storage/ui/FileList.h"
 #include "storage/ui/FileTreeView.h"
+#include "tests/support/QuietMainFrame.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <chrono>
 #include <cstdio>
 
 namespace {
 
 constexpr int ENTRIES = 10000;
-
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::duration d) {
-    return std::chrono::duration<double>(d).count();
-}
 
 void MakeFiles(const QString& folder, bool shortNames) {
     QDir().mkpath(folder);
@@ -63,12 +58,9 @@ int Run(const char* dialect, bool driveLetters) {
         return 1;
     }
     CQuorvexApp app;
-    CSplashWnd::EnableSplashScreen(FALSE);
-    auto* frame = new CMainFrame;
-    app.SetMainWnd(frame);
-    if (!frame->LoadFrame(IDR_MAINFRAME))
+    CMainFrame* frame = StartQuietMainFrame(app);
+    if (!frame)
         return 1;
-    frame->IdentifyActiveDeviceOnce();
     auto* device = new CNetworkDevice(BUS_NET, sim.Address(), QString());
     device->ModelFamily = driveLetters ? FAMILY_KIVO : FAMILY_CLASSIC;
     app.m_DeviceList.Add(device);
@@ -100,10 +92,11 @@ int Run(const char* dialect, bool driveLetters) {
         std::fprintf(stderr, "file_list: the directory is not in the tree\n");
         return 1;
     }
-    const auto start = Clock::now();
+    QElapsedTimer timer;
+    timer.start();
     list->ShowDirectory(shown->parent()->text(0), tree->CurrentDir, shown);
     QCoreApplication::processEvents();
-    const double fill = Seconds(Clock::now() - start);
+    const double fill = timer.nsecsElapsed() / 1e9;
     if (list->topLevelItemCount() != ENTRIES) {
         std::fprintf(stderr, "file_list: %d rows instead of %d\n", list->topLevelItemCount(), ENTRIES);
         return 1;
@@ -111,11 +104,11 @@ int Run(const char* dialect, bool driveLetters) {
     std::printf("%-13s read and show %d files: %7.3f s\n", dialect, ENTRIES, fill);
     const char* const kColumns[] = {"Name", "Size", "Type", "Date"};
     for (int column = 0; column < 4; ++column) {
-        const auto sortStart = Clock::now();
+        timer.restart();
         list->OnColumnClick(column);
         QCoreApplication::processEvents();
         std::printf("%-13s sort by %-4s:            %7.3f s\n", dialect, kColumns[column],
-                    Seconds(Clock::now() - sortStart));
+                    timer.nsecsElapsed() / 1e9);
     }
     app.CloseAllDocuments();
     return 0;
@@ -124,13 +117,12 @@ int Run(const char* dialect, bool driveLetters) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // A profile of its own, never the user's; windows off screen unless asked for.
+    QTemporaryDir profileDir;
+    Profile::UseFile(profileDir.filePath(QStringLiteral("Quorvex.ini")));
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication qtApp(argc, argv);
-    QTemporaryDir profileDir;
-    Profile::UseFile(profileDir.filePath(QStringLiteral("Quorvex.ini")));
-    Profile::WriteInt("General", "WhatsNew", 200);
-    Profile::WriteInt("General", "FoundDevicesBefore", 1);
     if (const int failed = Run("classic", false))
         return failed;
     return Run("drive-letter", true);

@@ -56,34 +56,24 @@ struct TypeRow {
     const char* text;
 };
 
-constexpr TypeRow kClassicTypes[] = {
+// The rows both dialects have.
+constexpr TypeRow kCommonTypes[] = {
     {"", 39, ""},
     {"TXT", 22, "ASCII text"},
-    {"PNL", 37, "DSO panel"},
     {"BMP", 35, "BMP bitmap"},
     {"TIF", 35, "TIF bitmap"},
     {"PNG", 35, "PNG bitmap"},
     {"PSD", 35, "PSD bitmap"},
     {"JPG", 35, "JPG bitmap"},
     {"GIF", 35, "GIF bitmap"},
-    {"PRT", 19, "Printer plot"},
-    {"DSO", 20, "Autoexec"},
-    {"TPL", 24, "Template"},
-    {"BIN", 16, "Bootable binary code"},
     {"MSK", 38, "Mask"},
 };
-
+constexpr TypeRow kClassicTypes[] = {
+    {"PNL", 37, "DSO panel"}, {"PRT", 19, "Printer plot"},         {"DSO", 20, "Autoexec"},
+    {"TPL", 24, "Template"},  {"BIN", 16, "Bootable binary code"},
+};
 constexpr TypeRow kDriveLetterTypes[] = {
-    {"", 39, ""},
-    {"TXT", 22, "ASCII text"},
     {"YSS", 17, "Scope setup"},
-    {"BMP", 35, "BMP bitmap"},
-    {"TIF", 35, "TIF bitmap"},
-    {"PNG", 35, "PNG bitmap"},
-    {"PSD", 35, "PSD bitmap"},
-    {"JPG", 35, "JPG bitmap"},
-    {"GIF", 35, "GIF bitmap"},
-    {"MSK", 38, "Mask"},
     {"TRC", 36, "Velmar trace"},
 };
 
@@ -162,6 +152,8 @@ FileType FileTypeOf(int family, const QString& extension) {
         }
         return std::nullopt;
     };
+    if (auto found = match(kCommonTypes))
+        return *found;
     if (auto found = classic ? match(kClassicTypes) : match(kDriveLetterTypes))
         return *found;
     if (classic && !extension.isEmpty() && extension.front().isDigit() && extension.front().unicode() < 0x80)

@@ -21,6 +21,7 @@
 #include "storage/ScopeDisk.h"
 #include "storage/ui/FileList.h"
 #include "storage/ui/FileTreeView.h"
+#include "support/QuietMainFrame.h"
 #include "support/ScriptedPrompter.h"
 #include "support/ScriptedServices.h"
 #include "support/TestProfile.h"
@@ -35,6 +36,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
@@ -70,13 +72,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(m_dir.isValid());
         qputenv("QUORVEX_DATA_DIR", m_dir.filePath("data").toLocal8Bit());
-        Profile::WriteInt("General", "WhatsNew", 200);
-        Profile::WriteInt("General", "FoundDevicesBefore", 1);
-        CSplashWnd::EnableSplashScreen(FALSE);
-        frame = new CMainFrame;
-        app.SetMainWnd(frame);
-        ASSERT_TRUE(frame->LoadFrame(IDR_MAINFRAME));
-        frame->IdentifyActiveDeviceOnce();
+        frame = StartQuietMainFrame(app);
+        ASSERT_TRUE(frame);
         frame->show();
     }
     void TearDown() override {
@@ -608,6 +605,83 @@ TEST_F(FileWindowTest, ClassicPanelsTracesAndAutoExecFiles) {
     EXPECT_TRUE(recorded.contains("PM1:RECALL DISK,CARD,FILE,'AUTO.DSO'"))
         << recorded.join('\n').toStdString();
     EXPECT_TRUE(recorded.contains("C1:MASK")) << recorded.join('\n').toStdString();
+}
+
+TEST_F(FileWindowTest, FormatStartsFromTheLastClickAndPropertiesShowTheMedium) {
+    StartInstrument(false);
+    OpenWindow();
+    QTreeWidgetItem* card = Find(*tree, "Memory Card");
+    ASSERT_TRUE(card);
+    ASSERT_EQ(card->data(0, kItemDataRole).toInt(), 1);
+    // The point on the root names no medium: nothing is asked or formatted.
+    tree->ClickPoint = tree->visualItemRect(tree->topLevelItem(0)).center();
+    tree->OnFormat();
+    tree->ClickPoint = tree->visualItemRect(card).center();
+    prompter.Answer(IDYES);
+    tree->OnFormat();
+    EXPECT_EQ(Recorded(), QStringList{}); // formatting is not a recorded command
+    EXPECT_EQ(sim.Instrument().State().storage.transfers.formatted, QList<QByteArray>{"CARD"});
+    EXPECT_EQ(prompter.Texts().size(), 1);
+    // Read again after the format, which left the card empty.
+    EXPECT_EQ(card->childCount(), 0);
+    EXPECT_EQ(card->data(0, kItemDataRole).toInt(), 0);
+
+    tree->setCurrentItem(card);
+    EXPECT_TRUE(app.UpdateCommand(ID_MEDIA_PROPERTIES).IsEnabled());
+    prompter.Clear();
+    prompter.Answer(IDOK);
+    tree->OnProperties();
+    ASSERT_EQ(prompter.Prompts().size(), 1);
+    EXPECT_EQ(prompter.Prompts()[0].caption, "Memory Card properties:");
+    EXPECT_TRUE(prompter.Prompts()[0].text.endsWith(
+        "\nFree space 1'000'000\nSize: 2'000'000\nBattery status: BATTERY OK"))
+        << prompter.Prompts()[0].text.toStdString();
+    EXPECT_TRUE(prompter.Prompts()[0].text.startsWith("Read/Write: "))
+        << prompter.Prompts()[0].text.toStdString();
+}
+
+TEST_F(FileWindowTest, ClassicTemplatesAreShownReadOnlyAndDirectoryFilesOpenFromTheMedium) {
+    StartInstrument(false);
+    {
+        QFile file(Media("CARD/VELMAR_1.DIR/SETUP.TPL"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("a\nb");
+    }
+    OpenWindow();
+    QTreeWidgetItem* card = Find(*tree, "Memory Card");
+    tree->setCurrentItem(card->child(0));
+    SelectRows({"SETUP.TPL"});
+    prompter.Answer(IDOK);
+    bool readOnly = false;
+    QString caption, text;
+    dialogs.Act([&](QDialog& d) {
+        auto& editor = dynamic_cast<CTextEditorDialog&>(d);
+        readOnly = editor.m_bReadOnly;
+        caption = editor.m_strCaption;
+        text = editor.m_strText;
+        return IDCANCEL;
+    });
+    list->OnViewOpen();
+    EXPECT_TRUE(readOnly);
+    EXPECT_EQ(caption, "SETUP.TPL on DSO's CARD");
+    EXPECT_EQ(text, "a\r\nb");
+    EXPECT_EQ(prompter.Texts(),
+              QStringList{
+                  "Changes made to this document will not be copied back to the DSO's mass-storage device."});
+
+    // With the medium itself selected, the list's directory file is opened in the tree.
+    {
+        const QSignalBlocker block(tree);
+        tree->setCurrentItem(card);
+    }
+    list->clear();
+    auto* row = new QTreeWidgetItem(QStringList{"VELMAR_1.DIR"});
+    list->addTopLevelItem(row);
+    row->setSelected(true);
+    list->EntryCount = 1;
+    list->OnViewOpen();
+    EXPECT_EQ(tree->currentItem(), card->child(0));
+    EXPECT_EQ(Column(*list, 0).value(0), "P1.PNL");
 }
 
 TEST_F(FileWindowTest, Pictures) {
