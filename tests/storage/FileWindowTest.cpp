@@ -476,22 +476,37 @@ TEST_F(FileWindowTest, ViewOpenRefusesNamesThatAreNoPlainFileName) {
     OpenWindow();
     Select("SYSTEM (C:)");
     Select("DATA");
-    // A listing may name anything: the row stands for what a hostile instrument could list.
-    for (const char* name : {"..\\..\\evil.abc", "a:b.abc", "..", "x\x01y.abc"}) {
+    // A listing may name anything: the row stands for what a hostile instrument could list. The first
+    // two are served (the instrument reads them as a path and a plain name) and refused on our side.
+    QDir().mkpath(Media("C/DATA/sub"));
+    QFile::copy(Media("C/DATA/REPORT.TXT"), Media("C/DATA/sub/evil.abc"));
+    QFile::copy(Media("C/DATA/REPORT.TXT"), Media("C/DATA/a:b.abc"));
+    const struct {
+        const char* name;
+        const char* message;
+    } cases[] = {
+        {"sub\\evil.abc",
+         "The file name \"sub\\evil.abc\" from the DSO cannot be used on this PC:\nit holds a "
+         "path separator, a drive or a control character."},
+        {"a:b.abc", "The file name \"a:b.abc\" from the DSO cannot be used on this PC:\nit holds a path "
+                    "separator, a drive or a control character."},
+        {"x\x01y.abc", "The name \"C:\\DATA\\x?y.abc\" cannot be used in a command to the DSO:"},
+    };
+    for (const auto& c : cases) {
         list->clear();
-        auto* row = new QTreeWidgetItem(QStringList{QString::fromLatin1(name)});
+        auto* row = new QTreeWidgetItem(QStringList{QString::fromLatin1(c.name)});
         list->addTopLevelItem(row);
         row->setSelected(true);
         list->EntryCount = 1;
-        QFile::copy(Media("C/DATA/REPORT.TXT"), Media("C/DATA/") + QString::fromLatin1(name));
         prompter.Clear();
         prompter.Answer(IDOK);
-        prompter.Answer(IDOK);
         list->OnViewOpen();
-        EXPECT_EQ(shell.opened, QStringList{}) << name;
+        EXPECT_EQ(shell.opened, QStringList{}) << c.name;
+        EXPECT_TRUE(prompter.Texts().value(0).startsWith(QString::fromLatin1(c.message)))
+            << prompter.Texts().join('|').toStdString();
     }
-    EXPECT_FALSE(QFileInfo::exists(m_dir.filePath("evil.abc")));
-    EXPECT_FALSE(QFileInfo::exists(AppPaths::ViewFolder() + "/../evil.abc"));
+    EXPECT_FALSE(QFileInfo::exists(AppPaths::ViewFolder() + "/sub"));
+    EXPECT_TRUE(QDir(AppPaths::ViewFolder()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
 }
 
 TEST_F(FileWindowTest, ViewOpenBranchesByType) {
