@@ -12,7 +12,7 @@
 #include "storage/ScopeDisk.h"
 #include "storage/ui/FileList.h"
 #include "storage/ui/FileTreeView.h"
-#include "tests/support/QuietMainFrame.h"
+#include "tests/support/TestMainFrame.h"
 
 #include <QApplication>
 #include <QDir>
@@ -58,7 +58,7 @@ int Run(const char* dialect, bool driveLetters) {
         return 1;
     }
     CQuorvexApp app;
-    CMainFrame* frame = StartQuietMainFrame(app);
+    CMainFrame* frame = MakeTestMainFrame(app);
     if (!frame)
         return 1;
     auto* device = new CNetworkDevice(BUS_NET, sim.Address(), QString());

@@ -17,7 +17,6 @@
 #include "shell/ui/TerminalOutputView.h"
 #include "sim/core/RolpServer.h"
 #include "sim/core/SimHardcopy.h"
-#include "support/QuietMainFrame.h"
 #include "support/ScriptedPrompter.h"
 #include "support/ScriptedServices.h"
 #include "support/TestProfile.h"
@@ -67,8 +66,13 @@ class TerminalWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(sim.Start());
-        frame = StartQuietMainFrame(app);
-        ASSERT_TRUE(frame);
+        Profile::WriteInt("General", "WhatsNew", 200);
+        Profile::WriteInt("General", "FoundDevicesBefore", 1);
+        CSplashWnd::EnableSplashScreen(FALSE);
+        frame = new CMainFrame;
+        app.SetMainWnd(frame);
+        ASSERT_TRUE(frame->LoadFrame(IDR_MAINFRAME));
+        frame->IdentifyActiveDeviceOnce();
         auto* device = new CNetworkDevice(BUS_NET, sim.Address(), QString());
         device->ModelFamily = FAMILY_CLASSIC;
         device->Model = QStringLiteral("DX424");

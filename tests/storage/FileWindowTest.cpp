@@ -21,7 +21,7 @@
 #include "storage/ScopeDisk.h"
 #include "storage/ui/FileList.h"
 #include "storage/ui/FileTreeView.h"
-#include "support/QuietMainFrame.h"
+#include "support/TestMainFrame.h"
 #include "support/ScriptedPrompter.h"
 #include "support/ScriptedServices.h"
 #include "support/TestProfile.h"
@@ -72,7 +72,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(m_dir.isValid());
         qputenv("QUORVEX_DATA_DIR", m_dir.filePath("data").toLocal8Bit());
-        frame = StartQuietMainFrame(app);
+        frame = MakeTestMainFrame(app);
         ASSERT_TRUE(frame);
         frame->show();
     }
