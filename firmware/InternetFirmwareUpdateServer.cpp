@@ -5,12 +5,12 @@
 #include "comm/TextHelpers.h"
 #include "firmware/ErrorLog.h"
 #include "firmware/FirmwareListing.h"
-#include "shell/RemoteFileName.h"
 #include "framework/Application.h"
 #include "framework/FrameWindow.h"
 #include "framework/Prompter.h"
 #include "framework/Shell.h"
 #include "shell/ProgressDialog.h"
+#include "shell/RemoteFileName.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -88,7 +88,7 @@ enum : int {
 
 // ---- Mass storage --------------------------------------------------------------------------------
 enum : int {
-    IDB_FILE_IMAGES = 193,    // the tree's and the list's images, 16 x 15
+    IDB_FILE_IMAGES = 193, // the tree's and the list's images, 16 x 15
     IDD_AUTOEXEC_ACTION = 238,
     IDC_AUTOEXEC_FILE_NAME = 1278,
     IDC_AUTOEXEC_NOTE = 1302,

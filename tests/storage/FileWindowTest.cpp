@@ -21,9 +21,9 @@
 #include "storage/ScopeDisk.h"
 #include "storage/ui/FileList.h"
 #include "storage/ui/FileTreeView.h"
-#include "support/TestMainFrame.h"
 #include "support/ScriptedPrompter.h"
 #include "support/ScriptedServices.h"
+#include "support/TestMainFrame.h"
 #include "support/TestProfile.h"
 
 #include "QtTestSupport.h"
@@ -202,8 +202,17 @@ TEST_F(FileWindowTest, ClassicRebuildShowsTheMediaOfTheOptionsAndListsTheLastDir
     EXPECT_EQ(tree->currentItem()->text(0), "VELMAR_1.DIR");
     EXPECT_EQ(tree->CurrentDiskName, "Virtual Disk");
     EXPECT_EQ(tree->CurrentDir, "\\VELMAR_1.DIR\\");
+    EXPECT_EQ(doc->GetTitle(), "DSO Mass Storage"); // no running number
     QTest::qWait(300);
     EXPECT_EQ(child->windowTitle(), "DSO Mass Storage - Virtual Disk:\\VELMAR_1.DIR\\");
+    EXPECT_EQ(tree->TitleTimer, 0);
+
+    // Focus on the window stops the display windows' auto-refresh.
+    g_bDisplayAutoRefresh = TRUE;
+    frame->activateWindow();
+    list->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(g_bDisplayAutoRefresh, FALSE);
 }
 
 TEST_F(FileWindowTest, DriveRebuildShowsEveryReportedDriveAndStepsForEveryLetter) {
