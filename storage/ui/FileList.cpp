@@ -171,6 +171,9 @@ bool CFileList::IsDriveLetter() const {
 
 void CFileList::ClearRows() {
     clear();
+    // The tree item may be about to go with the rows: nothing may reach it through the list.
+    TreeItem = nullptr;
+    EntryCount = 0;
     viewport()->update();
 }
 

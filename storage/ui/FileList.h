@@ -65,7 +65,7 @@ public:
     // The four columns and their widths.
     void SetUpColumns();
 
-    // Every row goes; the list is repainted.
+    // Every row goes, with the listing they showed; the list is repainted.
     void ClearRows();
     // DataSource becomes the selected rows with the shown directory's path. FALSE when nothing is
     // selected or the directory's path is not known.
