@@ -4,7 +4,7 @@
 #include "comm/TextHelpers.h"
 #include "firmware/ErrorLog.h"
 #include "firmware/FirmwareText.h"
-#include "firmware/RemoteFileName.h"
+#include "shell/RemoteFileName.h"
 
 using FirmwareText::CommaField;
 

@@ -5,11 +5,11 @@
 #include "comm/TextHelpers.h"
 #include "firmware/ErrorLog.h"
 #include "firmware/FirmwareListing.h"
-#include "firmware/RemoteFileName.h"
 #include "framework/Application.h"
 #include "framework/Prompter.h"
 #include "framework/Shell.h"
 #include "shell/ProgressDialog.h"
+#include "shell/RemoteFileName.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -18,6 +18,10 @@ QString UserTempFolder() {
     return QDir::tempPath();
 }
 
+QString ViewFolder() {
+    return UserDataFolder() + "/Opened from DSO";
+}
+
 QString ErrorLogFile() {
     return UserDataFolder() + "/Quorvxp.TXT";
 }

@@ -10,6 +10,9 @@ namespace AppPaths {
 QString UserDataFolder();
 // The per-user temporary folder.
 QString UserTempFolder();
+// The folder that files fetched from an instrument to be opened on the PC go into, "Opened from DSO"
+// in the per-user data folder (not made here: the one who writes there makes it private first).
+QString ViewFolder();
 // The firmware update's error log, "Quorvxp.TXT", in the per-user data folder.
 QString ErrorLogFile();
 // The folder the firmware update downloads into, "Firmware" in the per-user data folder (not made here).

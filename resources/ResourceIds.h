@@ -101,6 +101,31 @@ enum : int {
     ID_DISPLAY_AUTOSIZE_FULL_FRONTPANEL = 32919,
 };
 
+// ---- Mass storage --------------------------------------------------------------------------------
+enum : int {
+    IDB_FILE_IMAGES = 193, // the tree's and the list's images, 16 x 15
+    IDD_AUTOEXEC_ACTION = 238,
+    IDC_AUTOEXEC_FILE_NAME = 1278,
+    IDC_AUTOEXEC_NOTE = 1302,
+    ID_FILES_PASTE = 32870,
+    ID_FILES_SELECT_ALL = 32871,
+    ID_FILES_FORMAT = 32875,
+    ID_FILES_PROPERTIES = 32876,
+    ID_FILES_REFRESH_ROOT = 32880,
+    ID_FILES_REFRESH_MEDIUM = 32881,
+    ID_FILES_COPY = 32882,
+    ID_FILES_REFRESH_DIRECTORY = 32886,
+    ID_FILES_REFRESH_LIST = 32887,
+    ID_FILES_DELETE = 32867,
+    ID_FILES_TO_PC = 32890,
+    ID_FILES_TO_DSO = 32891,
+    ID_FILES_LIST_TO_PC = 32893,
+    ID_FILES_LIST_TO_DSO = 32894,
+    ID_FILES_VIEW_OPEN = 32895,
+    ID_FILES_CREATE_DIRECTORY = 32917,
+    ID_FILES_DELETE_DIRECTORY = 32918,
+};
+
 // ---- Terminal ------------------------------------------------------------------------------------
 enum : int {
     IDR_TERMINAL_MACROS = 139, // the macro toolbar (the device toolbar is IDR_TERMINAL)

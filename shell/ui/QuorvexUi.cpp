@@ -23,6 +23,7 @@
 #include "shell/ui/TerminalDoc.h"
 #include "shell/ui/TerminalInputView.h"
 #include "shell/ui/TerminalOutputView.h"
+#include "storage/ui/FileWindow.h"
 
 void InstallQuorvexUi(CQuorvexApp& app) {
     InstallQtServices();
@@ -67,6 +68,7 @@ void InstallQuorvexUi(CQuorvexApp& app) {
         return MakeDocTemplate<CScopeDisplayDoc, CChildFrame, CScopeDisplayView>(IDR_DISPLAY);
     });
     CTerminalChildFrm::SetOutputViewFactory(ViewFactoryFor<CTerminalOutputView>());
+    RegisterFileWindow(app);
     app.RegisterWindowKind(IDR_TERMINAL, [] {
         return MakeDocTemplate<CTerminalDoc, CTerminalChildFrm, CTerminalInputView>(IDR_TERMINAL);
     });

@@ -728,6 +728,8 @@ void RegisterStorageCommands(SimDispatcher& d) {
         c.Reply("ALST", "ALL_STATUS",
                 "STB,0,ESR,0,INR,0,DDR,0,CMR,0,EXR," + QByteArray::number(c.state.executionError) + ",URR,0");
     });
+    // What a recalled trace or mask file is shown with.
+    d.Add({"C1:MASK", "TA:DEF", "TB:DEF", "TC:DEF", "TD:DEF"}, Record);
     d.Add({"$$SY_MENU_TEXT?"}, [](SimCommand& c) {
         c.answered = true;
         c.reply = c.state.storage.menuText;

@@ -3,7 +3,7 @@
 #include "FirmwareTestSupport.h"
 
 #include "firmware/InternetFirmwareUpdate.h"
-#include "firmware/RemoteFileName.h"
+#include "shell/RemoteFileName.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-// The plain-file-name check for names that come from the firmware server or a CD.
-#include "firmware/RemoteFileName.h"
+// The plain-file-name check for names that come from outside the program.
+#include "shell/RemoteFileName.h"
 
 BOOL IsSafeRemoteFileName(const QString& name) {
     // 255 bytes is the longest name the common file systems take for one path component.

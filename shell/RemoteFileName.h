@@ -1,5 +1,5 @@
-// The check that a file name taken from the firmware server's data can name nothing but a file inside
-// the folder it is joined to.
+// The check that a file name taken from outside (the firmware server, a CD, an instrument's listing) can
+// name nothing but a file inside the folder it is joined to.
 #pragma once
 
 #include "framework/Types.h"

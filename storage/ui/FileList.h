@@ -1,0 +1,129 @@
+// The file list of the mass-storage window: the files of one directory of one medium, with an icon and
+// a type text by extension, sorted by any column, and the file commands: delete, select all, refresh,
+// create a subdirectory and View/Open (recall, execute, edit or open a file according to its type).
+//
+// View/Open hands other files to the desktop. Such a file is fetched into the program's own per-user
+// folder (AppPaths::ViewFolder), and only under a plain name: an instrument name with a separator or a
+// drive is refused, so nothing lands outside that folder.
+#pragma once
+
+#include "framework/View.h"
+#include "framework/ui/Dialog.h"
+#include "shell/ui/ImageListHolder.h"
+
+#include <cstdint>
+
+#include <QList>
+#include <QPoint>
+#include <QPointer>
+#include <QStringList>
+#include <QTreeWidget>
+
+class CFileTreeView;
+class CScopeDisk;
+class CommandState;
+
+// The row's place in the listing, set just before a sort.
+constexpr int kRowIndexRole = Qt::UserRole;
+constexpr int kRowImageRole = Qt::UserRole + 1;
+
+// The action to take on an AutoExec file: View file (0), Edit file (1) or Execute (2).
+class CAutoExecDialog : public Dialog {
+    Q_OBJECT
+public:
+    enum { IDD = 238, IDC_VIEW = 1, IDC_CANCEL = 2, IDC_EDIT = 3, IDC_EXECUTE = 4 };
+    enum { IDC_FILE_NAME = 1278, IDC_NOTE = 1302, IDC_ICON = 106 };
+    explicit CAutoExecDialog(QWidget* parent = nullptr);
+
+    int Action = -1;
+    BOOL ExecuteAllowed = FALSE;
+    QString FileName;
+
+protected:
+    void OnInitDialog() override;
+};
+
+// What a copy, a drag or View/Open takes from the list: the selected files, their sizes and the tree
+// item of the directory they are in (its path: the disk keyword, or drive letter and directory).
+struct CFileDataSource {
+    QStringList Names;
+    QList<uint64_t> Sizes;
+    QTreeWidgetItem* TreeItem = nullptr;
+    QString Path;
+};
+
+class CFileList : public QTreeWidget, public View {
+    Q_OBJECT
+public:
+    enum { kColumnName = 0, kColumnSize = 1, kColumnType = 2, kColumnDate = 3 };
+
+    explicit CFileList(QWidget* parent = nullptr);
+    ~CFileList() override;
+
+    void SetDisk(CScopeDisk* disk) { Disk = disk; }
+    void SetTree(CFileTreeView* tree) { Tree = tree; }
+    // The four columns and their widths.
+    void SetUpColumns();
+
+    // Every row goes, with the listing they showed; the list is repainted.
+    void ClearRows();
+    // DataSource becomes the selected rows with the shown directory's path. FALSE when nothing is
+    // selected or the directory's path is not known.
+    BOOL FillDataSource();
+    void ShowDirectory(const QString& mediumText, const QString& directory, QTreeWidgetItem* treeItem);
+    void OnColumnClick(int column);
+    int CompareItems(int row1, int row2, int column) const;
+    void OnViewOpen();
+    void OnDelete();
+    void OnCreateSubDirectory();
+    void OnSelectAll();
+    void OnRefresh();
+    void OnRefreshWindow();
+    void OnUpdateViewOpen(CommandState& state);
+    void OnUpdateCreateSubDirectory(CommandState& state);
+    void OnUpdateHasSelection(CommandState& state);
+
+    // The selected rows' names, in row order.
+    QStringList SelectedNames() const;
+    // The first selected row's name ("" for none).
+    QString FirstSelectedName() const;
+
+    int DiskType = -1;
+    QTreeWidgetItem* TreeItem = nullptr;
+    CScopeDisk* Disk = nullptr;
+    int EntryCount = 0;
+    QPointer<CFileTreeView> Tree;
+    CImageListHolder ImageList;
+    QPoint ClickPoint;
+    CFileDataSource DataSource;
+
+    // The program-wide sort state: the clicked column plus 1, negated on a second click; the direction.
+    static int SortKey;
+    static int SortDirection;
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+
+private:
+    // What one row is sorted by, for the column sorted.
+    struct SortKeyOfRow {
+        QString text;
+        QByteArray bytes;
+        uint64_t size = 0;
+    };
+    static SortKeyOfRow MakeSortKey(const QString& text, int column);
+    static int CompareSortKeys(const SortKeyOfRow& a, const SortKeyOfRow& b, int column);
+
+    void AddMessageRows(const QStringList& lines);
+    void AddRow(const QString& name, int icon, const QString& size, const QString& type, const QString& date);
+    void SetColumnTitles(int markedColumn);
+    void PressDiskMenuKeys();
+    void ViewOpenFetch(const QString& name, const QString& extension);
+    void OpenOnPc(const QString& name, const QString& extension, const QByteArray& bytes);
+    void RunAutoExec(const QString& name, const QString& path, const QByteArray& bytes);
+    void ShowInEditor(const QString& name, const QString& path, QByteArray bytes, bool readOnly,
+                      QByteArray* edited);
+    bool IsDriveLetter() const;
+};
