@@ -18,6 +18,8 @@
 #include "shell/ui/TerminalDoc.h"
 #include "shell/ui/TerminalInputView.h"
 #include "shell/ui/TerminalOutputView.h"
+#include "waveform/PanelListDoc.h"
+#include "waveform/ui/PanelListView.h"
 
 void InstallQuorvexUi(CQuorvexApp& app) {
     InstallQtServices();
@@ -45,5 +47,9 @@ void InstallQuorvexUi(CQuorvexApp& app) {
     CTerminalChildFrm::SetOutputViewFactory(ViewFactoryFor<CTerminalOutputView>());
     app.RegisterWindowKind(IDR_TERMINAL, [] {
         return MakeDocTemplate<CTerminalDoc, CTerminalChildFrm, CTerminalInputView>(IDR_TERMINAL);
+    });
+    app.RegisterWindowKind(IDR_PANEL_LIST, [] {
+        CPanelListView::RegisterMenu();
+        return MakeDocTemplate<CPanelListDoc, CChildFrame, CPanelListView>(IDR_PANEL_LIST);
     });
 }

@@ -93,7 +93,11 @@ public:
         explored << folder;
         return result;
     }
-    QStringList opened, explored;
+    BOOL EditText(const QString& path) override {
+        edited << path;
+        return result;
+    }
+    QStringList opened, explored, edited;
     BOOL result = TRUE;
 };
 
