@@ -12,7 +12,6 @@
 #include "shell/ui/CommandToolBar.h"
 #include "shell/ui/MainFrame.h"
 #include "shell/ui/MainMenu.h"
-#include "shell/ui/Pictures.h"
 #include "shell/ui/TerminalDialogs.h"
 #include "shell/ui/TerminalDoc.h"
 #include "shell/ui/TerminalOutputView.h"

@@ -14,12 +14,12 @@
 #include "shell/QuorvexApp.h"
 #include "shell/ui/ChildFrames.h"
 #include "shell/ui/MainFrame.h"
-#include "shell/ui/SplashWnd.h"
 #include "sim/core/RolpServer.h"
 #include "sim/core/SimTransfers.h"
 #include "support/ScriptedDevice.h"
 #include "support/ScriptedPrompter.h"
 #include "support/ScriptedServices.h"
+#include "support/TestMainFrame.h"
 #include "support/TestProfile.h"
 #include "waveform/PanelListDoc.h"
 #include "waveform/ui/PanelListView.h"
@@ -61,18 +61,9 @@ class PanelListWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(sim.Start());
-        Profile::WriteInt("General", "WhatsNew", 200);
-        Profile::WriteInt("General", "FoundDevicesBefore", 1);
-        CSplashWnd::EnableSplashScreen(FALSE);
-        frame = new CMainFrame;
-        app.SetMainWnd(frame);
-        ASSERT_TRUE(frame->LoadFrame(IDR_MAINFRAME));
-        frame->IdentifyActiveDeviceOnce();
-        device = new CNetworkDevice(BUS_NET, sim.Address(), QString());
-        device->ModelFamily = FAMILY_CLASSIC;
-        device->Model = QStringLiteral("R8434");
-        app.m_DeviceList.Add(device);
-        app.m_DeviceList.SetActiveIndex(0);
+        frame = StartTestMainFrame(app);
+        ASSERT_TRUE(frame);
+        device = AddActiveNetworkDevice(app, sim.Address(), FAMILY_CLASSIC, QStringLiteral("R8434"));
         CountingDisplayView::refreshes = 0;
         app.AddDocTemplate(
             MakeDocTemplate<CountingDisplayDoc, CChildFrame, CountingDisplayView>(IDR_DISPLAY));
