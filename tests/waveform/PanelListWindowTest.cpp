@@ -236,6 +236,7 @@ TEST_F(PanelListWindowTest, RenameEditsTheNameInPlaceAndKeepsTheFilesExtension) 
         QTest::keyClicks(editor, typed);
         QTest::keyClick(editor, end);
         FlushDeletes();
+        QTest::qWait(20); // the rename follows once the editor has gone
     };
     rename("Setup1", "Bench", Qt::Key_Escape);
     EXPECT_TRUE(QFileInfo::exists(PanelPath("Setup1.pnl")));
@@ -322,4 +323,51 @@ TEST_F(PanelListWindowTest, APictureOfTheWindowListingSortedPanels) {
     QCoreApplication::processEvents();
     const QString shots = qEnvironmentVariable("QUORVEX_SHOTS", QStringLiteral(QUORVEX_BIN_DIR));
     EXPECT_TRUE(frame->grab().save(shots + "/plist-window.png"));
+}
+
+TEST_F(PanelListWindowTest, GetSavesEachFamilysSetupInItsOwnFileKind) {
+    sim.Instrument().Update([](SimState& s) { s.transfers.panelAsScript = true; });
+    struct Case {
+        int family;
+        const char* file;
+        const char* extension;
+        const char* filter;
+        const char* shown; // the row's description
+    };
+    const Case cases[] = {
+        {FAMILY_CLASSIC, "a.pnl", "pnl", "Panel Files (*.pnl)|*.pnl||", "770"},
+        {FAMILY_KIVO, "b.yss", "yss", "Panel Files (*.yss)|*.yss||", "! Corrupted"},
+        {FAMILY_QUILLON, "c.qln", "qln", "Panel Files (*.qln)|*.qln||", "Quillon"},
+    };
+    for (const Case& c : cases) {
+        device->ModelFamily = c.family;
+        device->FirmwareVersionNumber = 1; // identified: only its own kind is listed
+        sim.Instrument().Update([&](SimState& s) { s.transfers.panelAsScript = c.family == FAMILY_KIVO; });
+        Open();
+        fileDialogs.Choose(PanelPath(c.file));
+        ASSERT_TRUE(app.ExecuteCommand(ID_GET_PANEL));
+        ASSERT_FALSE(fileDialogs.Requests().isEmpty());
+        EXPECT_EQ(fileDialogs.Requests().last().defaultExtension, c.extension);
+        EXPECT_EQ(fileDialogs.Requests().last().filter, c.filter);
+        const SimTransfers sent = sim.Instrument().State().transfers;
+        QByteArray expected;
+        if (c.family == FAMILY_CLASSIC)
+            expected = "#9" + QByteArray::number(sent.panel.size()).rightJustified(9, '0') + sent.panel;
+        else if (c.family == FAMILY_QUILLON)
+            expected = "#8" + QByteArray::number(sent.quillonPanel.size()).rightJustified(8, '0') +
+                       sent.quillonPanel;
+        else
+            expected = sent.script.left(sent.script.size() - 8); // the script's "ffffffff" stays behind
+        EXPECT_EQ(ReadAll(PanelPath(c.file)), expected) << c.file;
+        ASSERT_EQ(view->topLevelItemCount(), 1) << c.file;
+        EXPECT_EQ(view->topLevelItem(0)->text(2), c.shown);
+        app.CloseAllDocuments();
+        FlushDeletes();
+    }
+}
+
+TEST_F(PanelListWindowTest, NewPanelListOpensTheWindow) {
+    ASSERT_TRUE(app.ExecuteCommand(ID_FILE_NEW_PANEL_LIST));
+    ASSERT_EQ(panels->Documents().size(), 1);
+    EXPECT_EQ(panels->Documents()[0]->GetTitle(), "Panel List");
 }

@@ -163,15 +163,25 @@ void CPanelListView::OnItemChanged(QTreeWidgetItem* item, int column) {
     if (index < 0 || index >= m_rows.size())
         return;
     const QString newName = item->text(PANEL_COLUMN_NAME);
-    const QString fileName = m_rows[index].fileName;
-    if (newName.isEmpty() || newName == m_rows[index].name || !RenamePanelFile(fileName, newName)) {
-        // The list shows the files as they are, never the edited text.
+    // The editor is still closing: the rename, its message and the new rows come after it has gone.
+    QMetaObject::invokeMethod(
+        this,
+        [this, index, newName, fileName = m_rows[index].fileName] { EndRename(index, fileName, newName); },
+        Qt::QueuedConnection);
+}
+
+void CPanelListView::EndRename(int index, const QString& fileName, const QString& newName) {
+    if (!newName.isEmpty() && index < m_rows.size() && newName != m_rows[index].name &&
+        RenamePanelFile(fileName, newName)) {
+        RebuildList();
+        return;
+    }
+    // The list shows the files as they are, never the edited text.
+    if (QTreeWidgetItem* item = topLevelItem(index); item && index < m_rows.size()) {
         m_filling = true;
         item->setText(PANEL_COLUMN_NAME, m_rows[index].name);
         m_filling = false;
-        return;
     }
-    RebuildList();
 }
 
 void CPanelListView::OnGetPanel() {

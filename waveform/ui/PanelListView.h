@@ -58,6 +58,7 @@ protected:
 private:
     void FillRows();
     void OnItemChanged(QTreeWidgetItem* item, int column);
+    void EndRename(int index, const QString& fileName, const QString& newName);
     void OnCurrentItemChanged(QTreeWidgetItem* current);
     void SaveColumnWidths();
     void CreateToolBar();
