@@ -482,7 +482,8 @@ QImage TerminalDeviceBar() {
         16, 15, Qt::transparent);
 }
 
-// Toolbar 137: Get Panel from Scope (a setup page coming down from the scope), Send Panel to Scope (going up).
+// Toolbar 137: Get Panel from Scope (a setup page coming down from the scope), Send Panel to Scope (going
+// up).
 QImage PanelListBar() {
     const auto transfer = [](bool toScope) {
         return [toScope](QPainter& p, const QRectF& r) {

@@ -1,4 +1,4 @@
-// Toolbars of command buttons.
+// Toolbars of commands with pictures from one bitmap.
 #include "shell/ui/CommandToolBar.h"
 
 #include "framework/ui/CommandActions.h"

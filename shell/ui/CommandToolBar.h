@@ -1,4 +1,7 @@
-// The toolbars that windows bring into the main window's toolbar row.
+// A toolbar of commands whose button pictures are the cells of one bitmap resource (16 x 15 each, left to
+// right, one per command; separators take none).
+//
+//   QToolBar* bar = MakeCommandToolBar("Terminal", IDR_TERMINAL, {ID_A, ID_B, 0, ID_C}, mainFrame);
 #pragma once
 
 #include <QList>
@@ -7,6 +10,5 @@
 class QToolBar;
 class QWidget;
 
-// A toolbar of command buttons: one button per id (0 is a separator), their pictures cut in 16-pixel
-// cells from bitmap bitmapId, their tips and prompts from the string table.
+// The toolbar's object name is the bitmap id; 0 in ids is a separator.
 QToolBar* MakeCommandToolBar(const QString& title, int bitmapId, const QList<int>& ids, QWidget* parent);

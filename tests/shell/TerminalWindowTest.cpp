@@ -10,6 +10,7 @@
 #include "shell/TerminalRules.h"
 #include "shell/ui/ChildFrames.h"
 #include "shell/ui/MainFrame.h"
+#include "shell/ui/SplashWnd.h"
 #include "shell/ui/TerminalDialogs.h"
 #include "shell/ui/TerminalDoc.h"
 #include "shell/ui/TerminalInputView.h"
@@ -18,7 +19,6 @@
 #include "sim/core/SimHardcopy.h"
 #include "support/ScriptedPrompter.h"
 #include "support/ScriptedServices.h"
-#include "support/TestMainFrame.h"
 #include "support/TestProfile.h"
 
 #include "QtTestSupport.h"
@@ -66,9 +66,18 @@ class TerminalWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(sim.Start());
-        frame = StartTestMainFrame(app);
-        ASSERT_TRUE(frame);
-        AddActiveNetworkDevice(app, sim.Address(), FAMILY_CLASSIC, QStringLiteral("DX424"));
+        Profile::WriteInt("General", "WhatsNew", 200);
+        Profile::WriteInt("General", "FoundDevicesBefore", 1);
+        CSplashWnd::EnableSplashScreen(FALSE);
+        frame = new CMainFrame;
+        app.SetMainWnd(frame);
+        ASSERT_TRUE(frame->LoadFrame(IDR_MAINFRAME));
+        frame->IdentifyActiveDeviceOnce();
+        auto* device = new CNetworkDevice(BUS_NET, sim.Address(), QString());
+        device->ModelFamily = FAMILY_CLASSIC;
+        device->Model = QStringLiteral("DX424");
+        app.m_DeviceList.Add(device);
+        app.m_DeviceList.SetActiveIndex(0);
         CTerminalChildFrm::SetOutputViewFactory(ViewFactoryFor<CTerminalOutputView>());
         auto* t = MakeDocTemplate<CTerminalDoc, CTerminalChildFrm, CTerminalInputView>(IDR_TERMINAL);
         app.AddDocTemplate(t);

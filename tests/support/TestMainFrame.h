@@ -1,22 +1,22 @@
-// The program's main frame for window tests: started as after the first run (no What's New, no
-// welcome, no splash), its one start-up identification done while no instrument is chosen, and then a
-// network instrument made the active device.
+// The program's main frame for a window test: made on the test's profile as a start with nothing to show
+// first (What's New seen, an instrument found before, no splash screen), loaded, and past its first
+// identification (of no instrument yet: nothing is sent), so that the windows a test opens inside it
+// talk to the instrument the test makes active.
 //
-//   CMainFrame* frame = StartTestMainFrame(app);
-//   CNetworkDevice* device = AddActiveNetworkDevice(app, sim.Address(), FAMILY_CLASSIC, "DX424");
+//   frame = MakeTestMainFrame(app);
+//   ASSERT_TRUE(frame);
 #pragma once
 
-#include "comm/NetworkDevice.h"
 #include "framework/Profile.h"
 #include "resources/ResourceIds.h"
 #include "shell/QuorvexApp.h"
 #include "shell/ui/MainFrame.h"
 #include "shell/ui/SplashWnd.h"
 
-// The main frame, now the application's main window; null when it could not be made.
-inline CMainFrame* StartTestMainFrame(CQuorvexApp& app) {
-    Profile::WriteInt("General", "WhatsNew", 200);
-    Profile::WriteInt("General", "FoundDevicesBefore", 1);
+// The frame, the application's main window; null when it could not be loaded.
+inline CMainFrame* MakeTestMainFrame(CQuorvexApp& app) {
+    Profile::WriteInt(QStringLiteral("General"), QStringLiteral("WhatsNew"), 200);
+    Profile::WriteInt(QStringLiteral("General"), QStringLiteral("FoundDevicesBefore"), 1);
     CSplashWnd::EnableSplashScreen(FALSE);
     auto* frame = new CMainFrame;
     app.SetMainWnd(frame);
@@ -24,15 +24,4 @@ inline CMainFrame* StartTestMainFrame(CQuorvexApp& app) {
         return nullptr;
     frame->IdentifyActiveDeviceOnce();
     return frame;
-}
-
-// A network instrument at address, added to the device list as the active one (the list owns it).
-inline CNetworkDevice* AddActiveNetworkDevice(CQuorvexApp& app, const QString& address, int family,
-                                              const QString& model) {
-    auto* device = new CNetworkDevice(BUS_NET, address, QString());
-    device->ModelFamily = family;
-    device->Model = model;
-    app.m_DeviceList.Add(device);
-    app.m_DeviceList.SetActiveIndex(app.m_DeviceList.GetCount() - 1);
-    return device;
 }

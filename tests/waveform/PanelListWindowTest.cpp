@@ -61,9 +61,13 @@ class PanelListWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(sim.Start());
-        frame = StartTestMainFrame(app);
+        frame = MakeTestMainFrame(app);
         ASSERT_TRUE(frame);
-        device = AddActiveNetworkDevice(app, sim.Address(), FAMILY_CLASSIC, QStringLiteral("R8434"));
+        device = new CNetworkDevice(BUS_NET, sim.Address(), QString());
+        device->ModelFamily = FAMILY_CLASSIC;
+        device->Model = QStringLiteral("R8434");
+        app.m_DeviceList.Add(device);
+        app.m_DeviceList.SetActiveIndex(0);
         CountingDisplayView::refreshes = 0;
         app.AddDocTemplate(
             MakeDocTemplate<CountingDisplayDoc, CChildFrame, CountingDisplayView>(IDR_DISPLAY));
