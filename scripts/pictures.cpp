@@ -722,9 +722,9 @@ int main(int argc, char** argv) {
     ok &= Save(TreeImages(), QStringLiteral("tree-images.png"));
     ok &= Save(TerminalDeviceBar(), QStringLiteral("terminal-device-bar.png"));
     ok &= Save(TerminalMacroBar(), QStringLiteral("terminal-macro-bar.png"));
-    ok &= Save(PanelListBar(), QStringLiteral("panel-list-bar.png"));
     ok &= Save(Splash(), QStringLiteral("splash.png"));
     ok &= Save(Logo(), QStringLiteral("logo.png"));
+    ok &= Save(PanelListBar(), QStringLiteral("panel-list-bar.png"));
     ok &= Save(Authors(), QStringLiteral("authors.png"));
     ok &= Save(FirmwareWizard(), QStringLiteral("firmware-wizard.png"));
     ok &= Save(Icon([](QPainter& p, const QRectF& r) { Scope(p, r); }), QStringLiteral("quorvex.png"));

@@ -41,15 +41,15 @@ void InstallQuorvexUi(CQuorvexApp& app) {
     // The wizard finds the active instrument in the device list itself, to keep it as the list shares it.
     app.m_windows.firmwareWizard = [](CDevice*) { RunFirmwareUpdateWizard(); };
 
+    app.RegisterWindowKind(IDR_PANEL_LIST, [] {
+        CPanelListView::RegisterMenu();
+        return MakeDocTemplate<CPanelListDoc, CChildFrame, CPanelListView>(IDR_PANEL_LIST);
+    });
     app.RegisterWindowKind(IDR_EXPLORER, [] {
         return MakeDocTemplate<CQuorvexDoc, CQuorvexChildFrm, CQuorvexView>(IDR_EXPLORER);
     });
     CTerminalChildFrm::SetOutputViewFactory(ViewFactoryFor<CTerminalOutputView>());
     app.RegisterWindowKind(IDR_TERMINAL, [] {
         return MakeDocTemplate<CTerminalDoc, CTerminalChildFrm, CTerminalInputView>(IDR_TERMINAL);
-    });
-    app.RegisterWindowKind(IDR_PANEL_LIST, [] {
-        CPanelListView::RegisterMenu();
-        return MakeDocTemplate<CPanelListDoc, CChildFrame, CPanelListView>(IDR_PANEL_LIST);
     });
 }
