@@ -30,4 +30,8 @@ QString FirmwareFolder() {
     return UserDataFolder() + "/Firmware";
 }
 
+QString PanelsFolder() {
+    return UserDataFolder() + "/Panels";
+}
+
 } // namespace AppPaths

@@ -17,4 +17,6 @@ QString ViewFolder();
 QString ErrorLogFile();
 // The folder the firmware update downloads into, "Firmware" in the per-user data folder (not made here).
 QString FirmwareFolder();
+// The instrument setups of the panel list, "Panels" in the per-user data folder (not made here).
+QString PanelsFolder();
 } // namespace AppPaths

@@ -14,6 +14,7 @@ class NoShell : public Shell {
 public:
     BOOL Open(const QString&) override { return FALSE; }
     BOOL ExploreFolder(const QString&) override { return FALSE; }
+    BOOL EditText(const QString&) override { return FALSE; }
 };
 class NoCommandDialogs : public CommandDialogs {
 public:

@@ -14,9 +14,9 @@ public:
     virtual BOOL Open(const QString& target) = 0;
     // Shows folder in a new file-manager window. FALSE when that failed.
     virtual BOOL ExploreFolder(const QString& folder) = 0;
-    // Opens the text file at path for reading and editing, as the desktop opens text. By default as Open
-    // does; a shell that knows the desktop's text editor starts it with path as its one argument.
-    virtual BOOL OpenInTextEditor(const QString& path) { return Open(path); }
+    // Opens the text file at path in a text editor, the path handed over as one argument (never part of
+    // a command line that a file name could change). FALSE when no editor started.
+    virtual BOOL EditText(const QString& path) = 0;
 
     // Without a desktop nothing opens.
     static Shell& Fallback();

@@ -146,3 +146,13 @@ enum : int {
     ID_SCRIPT_EDITOR = 32926,
     ID_RUN_SCRIPT = 32927,
 };
+
+// ---- Panel list ----------------------------------------------------------------------------------
+enum : int {
+    ID_GET_PANEL = 32810,
+    ID_SEND_PANEL = 32811,
+    ID_DELETE_PANEL = 32813,
+    ID_RENAME_PANEL = 32814,
+    ID_EDIT_PANEL = 32915,
+    ID_EXPLORE = 32923, // the panel and trace lists' Explore
+};

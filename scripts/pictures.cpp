@@ -482,6 +482,25 @@ QImage TerminalDeviceBar() {
         16, 15, Qt::transparent);
 }
 
+// Toolbar 137: Get Panel from Scope (a setup page coming down from the scope), Send Panel to Scope (going
+// up).
+QImage PanelListBar() {
+    const auto transfer = [](bool toScope) {
+        return [toScope](QPainter& p, const QRectF& r) {
+            Scope(p, QRectF(r.left(), r.top(), 10, 8));
+            Page(p, QRectF(r.left() + 6, r.top() + 6, 9, 9));
+            p.setPen(QPen(QColor(30, 90, 200), 1.6));
+            const double x = r.left() + 13.5, top = r.top() + 1.0, bottom = r.top() + 6.0;
+            const double tip = toScope ? top : bottom, tail = toScope ? bottom : top;
+            const double back = toScope ? 2.0 : -2.0;
+            p.drawLine(QPointF(x, tail), QPointF(x, tip));
+            p.drawLine(QPointF(x, tip), QPointF(x - 2.0, tip + back));
+            p.drawLine(QPointF(x, tip), QPointF(x + 2.0, tip + back));
+        };
+    };
+    return Strip({transfer(false), transfer(true)}, 16, 15, Qt::transparent);
+}
+
 // Toolbar 139: Macro Editor, Macro 1-8, Script Selector, Script Editor, Run Script.
 QImage TerminalMacroBar() {
     QList<Motif> cells{[](QPainter& p, const QRectF& r) {
@@ -897,6 +916,7 @@ int main(int argc, char** argv) {
     ok &= Save(DisplayBar(), QStringLiteral("display-bar.png"));
     ok &= Save(Splash(), QStringLiteral("splash.png"));
     ok &= Save(Logo(), QStringLiteral("logo.png"));
+    ok &= Save(PanelListBar(), QStringLiteral("panel-list-bar.png"));
     ok &= Save(Authors(), QStringLiteral("authors.png"));
     ok &= Save(FirmwareWizard(), QStringLiteral("firmware-wizard.png"));
     ok &= Save(Icon([](QPainter& p, const QRectF& r) { Scope(p, r); }), QStringLiteral("quorvex.png"));

@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QPageSetupDialog>
 #include <QPrinter>
+#include <QProcess>
 #include <QTreeView>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -148,6 +149,17 @@ BOOL QtShell::ExploreFolder(const QString& folder) {
     if (!QFileInfo(folder).isDir())
         return FALSE;
     return QDesktopServices::openUrl(QUrl::fromLocalFile(folder)) ? TRUE : FALSE;
+}
+
+BOOL QtShell::EditText(const QString& path) {
+    if (!QFileInfo(path).isFile())
+        return FALSE;
+    // The desktop's opener picks the user's editor for a text file; QUORVEX_TEXT_EDITOR names another
+    // program. Either gets the path as its one argument.
+    QString editor = qEnvironmentVariable("QUORVEX_TEXT_EDITOR");
+    if (editor.isEmpty())
+        editor = QStringLiteral("xdg-open");
+    return QProcess::startDetached(editor, {path}) ? TRUE : FALSE;
 }
 
 void QtClipboard::SetText(const QString& text) {

@@ -27,6 +27,7 @@ class QtShell : public Shell {
 public:
     BOOL Open(const QString& target) override;
     BOOL ExploreFolder(const QString& folder) override;
+    BOOL EditText(const QString& path) override;
 };
 
 class QtClipboard : public Clipboard {

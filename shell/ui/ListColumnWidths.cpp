@@ -30,13 +30,13 @@ void CListColumnWidths::InsertColumns(int count, const QStringList& titles, cons
         header->resizeSection(i, Profile::GetInt(m_section, ColumnWidthEntry(i), widths.value(i, 100)));
 }
 
-void CListColumnWidths::SaveColumnWidths(int count) {
+void CListColumnWidths::SaveColumnWidths(int count, int (*toStore)(int width, int listWidth)) {
     if (!m_list || m_list->width() <= 0)
         return;
     const int listWidth = m_list->width();
     QHeaderView* header = m_list->header();
     for (int i = 0; i < count && i < header->count(); ++i) {
         const int width = header->isSectionHidden(i) ? -1 : header->sectionSize(i);
-        Profile::WriteInt(m_section, ColumnWidthEntry(i), ColumnWidthToStore(width, listWidth));
+        Profile::WriteInt(m_section, ColumnWidthEntry(i), toStore(width, listWidth));
     }
 }

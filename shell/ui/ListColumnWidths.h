@@ -1,6 +1,8 @@
 // Report lists whose column widths the profile keeps.
 #pragma once
 
+#include "shell/ListColumns.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -15,9 +17,9 @@ public:
 
     // Column i gets titles[i] and the stored width "ColumnWidth<i+1>", or widths[i] when none is stored.
     void InsertColumns(int count, const QStringList& titles, const QList<int>& widths);
-    // Stores the widths of the first count columns. A list without a width (never laid out) stores
-    // nothing, so that the user's widths are not lost.
-    void SaveColumnWidths(int count);
+    // Stores the widths of the first count columns, each as toStore(width, list width) gives it. A list
+    // without a width (never laid out) stores nothing, so that the user's widths are not lost.
+    void SaveColumnWidths(int count, int (*toStore)(int width, int listWidth) = ColumnWidthToStore);
 
 private:
     QTreeView* m_list;

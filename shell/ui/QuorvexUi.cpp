@@ -24,6 +24,8 @@
 #include "shell/ui/TerminalInputView.h"
 #include "shell/ui/TerminalOutputView.h"
 #include "storage/ui/FileWindow.h"
+#include "waveform/PanelListDoc.h"
+#include "waveform/ui/PanelListView.h"
 
 void InstallQuorvexUi(CQuorvexApp& app) {
     InstallQtServices();
@@ -60,6 +62,10 @@ void InstallQuorvexUi(CQuorvexApp& app) {
     app.m_windows.firmwareWizard = [](CDevice*) { RunFirmwareUpdateWizard(); };
     app.m_windows.firmwareFromFile = [](CDevice* device) { return RunUpdateScopeFirmwareDialog(device); };
 
+    app.RegisterWindowKind(IDR_PANEL_LIST, [] {
+        CPanelListView::RegisterMenu();
+        return MakeDocTemplate<CPanelListDoc, CChildFrame, CPanelListView>(IDR_PANEL_LIST);
+    });
     app.RegisterWindowKind(IDR_EXPLORER, [] {
         return MakeDocTemplate<CQuorvexDoc, CQuorvexChildFrm, CQuorvexView>(IDR_EXPLORER);
     });

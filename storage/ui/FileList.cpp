@@ -532,7 +532,7 @@ void CFileList::OpenOnPc(const QString& name, const QString& extension, const QB
     }
     QvMessageBox(LoadResString(IDS_NOT_COPIED_BACK), MB_ICONEXCLAMATION);
     const bool setup = IsDriveLetter() && extension.compare(QLatin1String("YSS"), Qt::CaseInsensitive) == 0;
-    const BOOL ok = setup ? Shell::Instance().OpenInTextEditor(path) : Shell::Instance().Open(path);
+    const BOOL ok = setup ? Shell::Instance().EditText(path) : Shell::Instance().Open(path);
     if (!ok)
         QvMessageBox(LoadResString(IDS_CANNOT_GUESS));
 }

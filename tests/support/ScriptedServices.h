@@ -93,7 +93,7 @@ public:
         explored << folder;
         return result;
     }
-    BOOL OpenInTextEditor(const QString& path) override {
+    BOOL EditText(const QString& path) override {
         edited << path;
         return result;
     }

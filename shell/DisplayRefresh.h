@@ -1,0 +1,9 @@
+// Making the display window show the instrument's screen again after a window changed the instrument's
+// state (a panel or a trace sent), without knowing the display window's classes.
+#pragma once
+
+#include "framework/Types.h"
+
+// Runs Refresh Image (ID_REFRESH) on the command route of the first open display window: its active
+// view, its document and its frame. FALSE when no display window is open or none took the command.
+BOOL RefreshFirstDisplayWindow();
