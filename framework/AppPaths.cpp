@@ -26,4 +26,8 @@ QString FirmwareFolder() {
     return UserDataFolder() + "/Firmware";
 }
 
+QString TracesFolder() {
+    return UserDataFolder() + "/Traces";
+}
+
 } // namespace AppPaths

@@ -14,4 +14,6 @@ QString UserTempFolder();
 QString ErrorLogFile();
 // The folder the firmware update downloads into, "Firmware" in the per-user data folder (not made here).
 QString FirmwareFolder();
+// The folder trace files are saved in by default, "Traces" in the per-user data folder (not made here).
+QString TracesFolder();
 } // namespace AppPaths

@@ -18,6 +18,8 @@
 #include "shell/ui/TerminalDoc.h"
 #include "shell/ui/TerminalInputView.h"
 #include "shell/ui/TerminalOutputView.h"
+#include "waveform/ui/TraceListDoc.h"
+#include "waveform/ui/TraceListView.h"
 
 void InstallQuorvexUi(CQuorvexApp& app) {
     InstallQtServices();
@@ -45,5 +47,8 @@ void InstallQuorvexUi(CQuorvexApp& app) {
     CTerminalChildFrm::SetOutputViewFactory(ViewFactoryFor<CTerminalOutputView>());
     app.RegisterWindowKind(IDR_TERMINAL, [] {
         return MakeDocTemplate<CTerminalDoc, CTerminalChildFrm, CTerminalInputView>(IDR_TERMINAL);
+    });
+    app.RegisterWindowKind(IDR_TRACE_LIST, [] {
+        return MakeDocTemplate<CTraceListDoc, CChildFrame, CTraceListView>(IDR_TRACE_LIST);
     });
 }

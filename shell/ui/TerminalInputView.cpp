@@ -27,26 +27,6 @@
 namespace {
 // The program-wide auto-update value the terminals' titles were last set for.
 int g_lastAutoUpdate = 999;
-
-QToolBar* MakeToolBar(const QString& title, int bitmapId, const QList<int>& ids, QWidget* parent) {
-    auto* bar = new QToolBar(title, parent);
-    bar->setObjectName(QString::number(bitmapId));
-    bar->setIconSize(QSize(16, 15));
-    const QList<QPixmap> buttons = SplitBitmap(LoadBitmapResource(bitmapId), 16);
-    int button = 0;
-    for (int id : ids) {
-        if (id == 0) {
-            bar->addSeparator();
-            continue;
-        }
-        QAction* a = MakeCommandAction(id, QString(), bar);
-        if (button < buttons.size())
-            a->setIcon(QIcon(buttons[button]));
-        ++button;
-        bar->addAction(a);
-    }
-    return bar;
-}
 } // namespace
 
 CTerminalInputView::CTerminalInputView(QWidget* parent)
@@ -111,14 +91,14 @@ void CTerminalInputView::CreateToolBars() {
     auto* main = dynamic_cast<CMainFrame*>(theApp.GetMainWnd());
     if (!main || m_wndDeviceBar)
         return;
-    m_wndDeviceBar = MakeToolBar(QStringLiteral("Terminal"), IDR_TERMINAL,
+    m_wndDeviceBar = MakeCommandToolBar(QStringLiteral("Terminal"), IDR_TERMINAL,
                                  {ID_TERMINAL_REMOTE, ID_TERMINAL_LOCAL, 0, ID_TERMINAL_DEVICE_CLEAR}, main);
     main->DockBesideMainToolBar(m_wndDeviceBar);
     QList<int> macroIds{ID_MACRO_EDITOR, 0};
     for (int id = ID_MACRO1; id <= ID_MACRO8; ++id)
         macroIds << id;
     macroIds << 0 << ID_SCRIPT_SELECTOR << ID_SCRIPT_EDITOR << ID_RUN_SCRIPT;
-    m_wndMacroBar = MakeToolBar(QStringLiteral("Macros"), IDR_TERMINAL_MACROS, macroIds, main);
+    m_wndMacroBar = MakeCommandToolBar(QStringLiteral("Macros"), IDR_TERMINAL_MACROS, macroIds, main);
     main->addToolBar(Qt::RightToolBarArea, m_wndMacroBar);
     m_wndMacroBar->show();
     UpdateMacroTips();

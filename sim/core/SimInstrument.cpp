@@ -12,6 +12,7 @@ void (*const kCommandAreas[])(SimDispatcher&) = {
     RegisterIdentifyCommands, // after the automation queries, which it extends
     RegisterHardcopyCommands, // likewise
     RegisterStorageCommands,  RegisterTransferCommands,
+    RegisterTraceExportCommands, // after the transfers and "*OPC?", which it extends
 };
 
 bool IsBlank(char c) {
