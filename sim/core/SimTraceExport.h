@@ -8,7 +8,7 @@
 //   Memory = 10K, [CH1] Volts/Div = 100mV, Offset = 0.0mV, ..., SaveTime = 2026/12/26 14:07:09,
 //   Sampling = 1GS/s, Time/Div = 1us, Delay = 0.0
 // Beside it: "DTWAVE?" answers samples when they are set (else the channels' own), and once a trace
-// has gone into a memory, "*OPC?" goes unanswered with silentAfterSend.
+// goes into a memory with silentAfterSend, "*OPC?" goes unanswered (silent).
 #pragma once
 
 #include <QByteArray>
@@ -31,5 +31,6 @@ struct SimTraceExport {
     bool memoryFirst = true;  // the summary begins with its memory field
     QByteArray summary;       // when set, "DTINF?" answers it as it stands
     QByteArray samples;       // when set, "DTWAVE?" answers these (little-endian) samples
-    bool silentAfterSend = false;
+    bool silentAfterSend = false; // the next trace sent to a memory silences "*OPC?"
+    bool silent = false;          // "*OPC?" goes unanswered
 };

@@ -53,8 +53,17 @@ void RegisterTraceExportCommands(SimDispatcher& d) {
     });
     const SimHandler complete = Previous(d, "*OPC?");
     d.Add({"*OPC?"}, [complete](SimCommand& c) {
-        if (c.state.traceExport.silentAfterSend && !c.state.transfers.memories.isEmpty())
-            return;
-        complete(c);
+        if (!c.state.traceExport.silent)
+            complete(c);
     });
+    for (const char* memory : {"M1", "M2", "M3", "M4", "MC", "MD"}) {
+        for (const QByteArray& keyword : {QByteArray(memory) + ":WF", QByteArray(memory) + ":WAVEFORM"}) {
+            const SimHandler take = Previous(d, keyword.constData());
+            d.Add({keyword.constData()}, [take](SimCommand& c) {
+                take(c);
+                if (c.state.traceExport.silentAfterSend)
+                    c.state.traceExport.silent = true;
+            });
+        }
+    }
 }
