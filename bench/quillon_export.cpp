@@ -68,8 +68,8 @@ int main() {
         const auto written = Clock::now();
         FILE* out = std::fopen(path.constData(), "w");
         int reports = 0;
-        const bool ok = out && QuillonExport::WriteText(out, trace, block, format, device.Model, device.SerialNumber,
-                                                        [&](int) { ++reports; });
+        const bool ok = out && QuillonExport::WriteText(out, trace, block, format, device.Model,
+                                                        device.SerialNumber, [&](int) { ++reports; });
         if (!out || std::fclose(out) != 0 || !ok) {
             std::fprintf(stderr, "quillon_export: the file could not be written\n");
             return 1;
@@ -81,6 +81,7 @@ int main() {
     std::printf("quillon_export: %d points, %d runs\n", kPoints, kRuns);
     std::printf("  whole export (queries, read over ROLP, text): %.0f samples/s (%.3f s a trace)\n",
                 kPoints * kRuns / whole, whole / kRuns);
-    std::printf("  text writing alone:                           %.0f samples/s\n", kPoints * kRuns / writing);
+    std::printf("  text writing alone:                           %.0f samples/s\n",
+                kPoints * kRuns / writing);
     return 0;
 }

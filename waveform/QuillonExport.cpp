@@ -175,8 +175,8 @@ void QueryScales(CDevice& device, QuillonTrace& t) {
 void ParseSummary(const QByteArray& reply, QuillonTrace& t) {
     const QByteArray text = reply.toLower();
     if (t.isMath) {
-        ReadChannelScale(text, QByteArray::number(t.secondSource) + "]", t.secondProbe, t.secondVoltsPerDivision,
-                         t.secondOffset);
+        ReadChannelScale(text, QByteArray::number(t.secondSource) + "]", t.secondProbe,
+                         t.secondVoltsPerDivision, t.secondOffset);
         t.tag = QByteArray::number(t.firstSource) + "]";
     }
     ReadChannelScale(text, t.tag, t.probe, t.voltsPerDivision, t.offset);
@@ -224,12 +224,14 @@ bool WriteText(FILE* out, const QuillonTrace& t, const QByteArray& block, const 
     const qsizetype count = block.size() / t.bytesPerSample;
     if (format.header) {
         const bool fft = t.IsFft();
-        const QByteArray header =
-            model.toLatin1() + "," + serialNumber.toLatin1() + ",Waveform\nSegments,1,SegmentSize," +
-            QByteArray::number(count) + "\nSegment,TrigTime,TimeSinceSegment1\n#1," + t.saveTime + ",0\n" +
-            (fft ? "Freq" : format.timeColumn ? "Time" : "") +
-            (format.timeColumn ? QByteArray(1, format.delimiter) : QByteArray()) + (fft ? "FFT " : "Ampl") +
-            (fft ? t.fftWindow : QByteArray()) + "\n";
+        const QByteArray header = model.toLatin1() + "," + serialNumber.toLatin1() +
+                                  ",Waveform\nSegments,1,SegmentSize," + QByteArray::number(count) +
+                                  "\nSegment,TrigTime,TimeSinceSegment1\n#1," + t.saveTime + ",0\n" +
+                                  (fft                 ? "Freq"
+                                   : format.timeColumn ? "Time"
+                                                       : "") +
+                                  (format.timeColumn ? QByteArray(1, format.delimiter) : QByteArray()) +
+                                  (fft ? "FFT " : "Ampl") + (fft ? t.fftWindow : QByteArray()) + "\n";
         if (std::fwrite(header.constData(), 1, size_t(header.size()), out) != size_t(header.size()))
             return false;
     }

@@ -5,12 +5,12 @@
 #include "comm/ScopeDevice.h"
 #include "framework/AppPaths.h"
 #include "framework/DocTemplate.h"
-#include "framework/FileDialogs.h"
-#include "framework/WaitCursor.h"
 #include "framework/Document.h"
+#include "framework/FileDialogs.h"
 #include "framework/FrameWindow.h"
 #include "framework/Profile.h"
 #include "framework/Prompter.h"
+#include "framework/WaitCursor.h"
 #include "resources/ResourceIds.h"
 #include "shell/QuorvexApp.h"
 
@@ -114,16 +114,35 @@ float ParseSIValue(const QString& text) {
         return value;
     const char second = suffix[1];
     switch (suffix[0]) {
-    case 'A': value *= 1e-18f; break;
-    case 'F': value *= 1e-15f; break;
-    case 'G': value *= 1e9f; break;
-    case 'K': value *= 1e3f; break;
-    case 'M': value *= second == 'A' ? 1e6f : 1e-3f; break;
-    case 'N': value *= 1e-9f; break;
-    case 'P': value *= second == 'E' ? 1e15f : 1e-12f; break;
-    case 'T': value *= 1e12f; break;
-    case 'U': value *= 1e-6f; break;
-    default: break;
+    case 'A':
+        value *= 1e-18f;
+        break;
+    case 'F':
+        value *= 1e-15f;
+        break;
+    case 'G':
+        value *= 1e9f;
+        break;
+    case 'K':
+        value *= 1e3f;
+        break;
+    case 'M':
+        value *= second == 'A' ? 1e6f : 1e-3f;
+        break;
+    case 'N':
+        value *= 1e-9f;
+        break;
+    case 'P':
+        value *= second == 'E' ? 1e15f : 1e-12f;
+        break;
+    case 'T':
+        value *= 1e12f;
+        break;
+    case 'U':
+        value *= 1e-6f;
+        break;
+    default:
+        break;
     }
     return value;
 }
@@ -203,11 +222,10 @@ BOOL WriteOtherMakerText(FILE* out, const QByteArray& block, const OtherMakerPre
     for (qsizetype i = 0; i + 1 < block.size(); i += 2) {
         const int16_t raw = static_cast<int16_t>(bytes[i] | (bytes[i + 1] << 8));
         const float amplitude = static_cast<float>((raw - preamble.yOffset) * preamble.yMultiplier);
-        const int written =
-            timeColumn ? CLocaleFprintf(out, "%14.12f%c%14.12f\n",
-                                        (i / 2 - preamble.pointOffset) * preamble.xIncrement, delimiter,
-                                        static_cast<double>(amplitude))
-                       : CLocaleFprintf(out, "%14.12f\n", static_cast<double>(amplitude));
+        const int written = timeColumn ? CLocaleFprintf(out, "%14.12f%c%14.12f\n",
+                                                        (i / 2 - preamble.pointOffset) * preamble.xIncrement,
+                                                        delimiter, static_cast<double>(amplitude))
+                                       : CLocaleFprintf(out, "%14.12f\n", static_cast<double>(amplitude));
         if (written < 0)
             return FALSE;
     }
@@ -216,9 +234,12 @@ BOOL WriteOtherMakerText(FILE* out, const QByteArray& block, const OtherMakerPre
 
 char TraceDelimiter(int delimiterEnum) {
     switch (delimiterEnum) {
-    case 0: return ' ';
-    case 2: return '\t';
-    default: return ',';
+    case 0:
+        return ' ';
+    case 2:
+        return '\t';
+    default:
+        return ',';
     }
 }
 
@@ -284,6 +305,7 @@ void SaveOtherMakerText(CDevice* device, const QString& displayName, const QByte
     if (path.isEmpty())
         return;
     WaitCursor wait;
-    Tarnwell::WriteTextFile(
-        path, [&](FILE* out) { return WriteOtherMakerText(out, block, preamble, timeColumn, delimiter) != FALSE; });
+    Tarnwell::WriteTextFile(path, [&](FILE* out) {
+        return WriteOtherMakerText(out, block, preamble, timeColumn, delimiter) != FALSE;
+    });
 }

@@ -73,7 +73,8 @@ enum class TraceSendOutcome { Sent, Rejected, NotResponding };
 // Sends a trace file's contents to the memory behind the progress window, with the time-out at 10 s
 // (left so), and tells the user when it failed.
 TraceSendOutcome SendTraceToMemory(CDevice* device, const QString& memory, QByteArray& data);
-inline constexpr char kOnlyMemoriesMessage[] = "Can only send traces to M1..M4\nselect target trace then retry";
+inline constexpr char kOnlyMemoriesMessage[] =
+    "Can only send traces to M1..M4\nselect target trace then retry";
 inline constexpr char kSendRejectedMessage[] = "Attempt to send trace failed\n(or scope rejected trace)";
 inline constexpr char kSendNotRespondingMessage[] =
     "The scope accepted the trace but is not currently\nresponding to remote control.\nIf the scope is "

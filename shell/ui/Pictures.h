@@ -3,11 +3,7 @@
 #pragma once
 
 #include <QIcon>
-#include <QList>
 #include <QPixmap>
-
-class QToolBar;
-class QWidget;
 
 // Makes the pictures reachable by their resource paths (for readers that open them by path).
 void InitPictureResources();
@@ -17,5 +13,3 @@ QPixmap LoadBitmapResource(int id);
 QIcon LoadIconResource(int id);
 // The images of a strip of equal cells (a toolbar bitmap), left to right.
 QList<QPixmap> SplitBitmap(const QPixmap& strip, int cellWidth);
-// A window's toolbar: one command button a cell of the bitmap (16 wide), a 0 in ids a separator.
-QToolBar* MakeCommandToolBar(const QString& title, int bitmapId, const QList<int>& ids, QWidget* parent);

@@ -9,6 +9,7 @@
 #include "shell/FileUtils.h"
 #include "shell/QuorvexApp.h"
 #include "shell/TerminalRules.h"
+#include "shell/ui/CommandToolBar.h"
 #include "shell/ui/MainFrame.h"
 #include "shell/ui/MainMenu.h"
 #include "shell/ui/Pictures.h"

@@ -49,7 +49,8 @@ struct SimState {
     SimHardcopy hardcopy;   // screen images and hard-copy settings (SimHardcopyCommands.cpp)
     SimStorage storage;     // mass-storage media (SimStorageCommands.cpp)
     SimTransfers transfers; // panel setups and waveforms (SimTransferCommands.cpp)
-    SimTraceExport traceExport; // the Quillon trace export's queries (SimTraceExportCommands.cpp)
+    // The Quillon trace export's queries (SimTraceExportCommands.cpp).
+    SimTraceExport traceExport;
 
     // The execution-error register ("EXR?", which reads and clears it): the code the last failing
     // command left.

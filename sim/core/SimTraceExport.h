@@ -28,9 +28,9 @@ struct SimTraceExport {
     QByteArray sampling = "1GS/s";
     QByteArray timePerDivision = "1us";
     QByteArray delay = "0.0";
-    bool memoryFirst = true;  // the summary begins with its memory field
-    QByteArray summary;       // when set, "DTINF?" answers it as it stands
-    QByteArray samples;       // when set, "DTWAVE?" answers these (little-endian) samples
+    bool memoryFirst = true;      // the summary begins with its memory field
+    QByteArray summary;           // when set, "DTINF?" answers it as it stands
+    QByteArray samples;           // when set, "DTWAVE?" answers these (little-endian) samples
     bool silentAfterSend = false; // the next trace sent to a memory silences "*OPC?"
     bool silent = false;          // "*OPC?" goes unanswered
 };

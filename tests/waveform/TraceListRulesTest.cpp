@@ -1,6 +1,7 @@
 // The trace list's rules without its window: the names by model and family, the aliases, the images,
 // the width rule, the SI parser, the capture choice, and the Quillon summary and text lines.
 #include "comm/Device.h"
+#include "support/DecimalCommaLocale.h"
 #include "support/ScriptedDevice.h"
 #include "waveform/QuillonExport.h"
 #include "waveform/TraceList.h"
@@ -25,14 +26,32 @@ struct NamesCase {
 
 TEST(TraceListRules, TheNamesFollowTheModelFirstThenTheFamily) {
     const QList<NamesCase> cases{
-        {"TDS2024", FAMILY_CLASSIC, 4, 4, {},
+        {"TDS2024",
+         FAMILY_CLASSIC,
+         4,
+         4,
+         {},
          {"CH1", "CH2", "CH3", "CH4", "MATH1", "MATH2", "MATH3", "MATH4", "REF1", "REF2", "REF3", "REF4"}},
         // A model beginning "R9" has its ten names whatever its family says.
-        {"R9350", FAMILY_KIVO, 2, 2, {{"F1", "Sum"}}, {"C1", "C2", "C3", "C4", "MC", "MD", "EA", "EB", "FE", "FF"}},
-        {"BR640", FAMILY_KIVO, 2, 2, {{"F1", "Sum"}, {"F2", "Diff"}}, {"C1", "C2", "M1", "M2", "Sum", "Diff"}},
+        {"R9350",
+         FAMILY_KIVO,
+         2,
+         2,
+         {{"F1", "Sum"}},
+         {"C1", "C2", "C3", "C4", "MC", "MD", "EA", "EB", "FE", "FF"}},
+        {"BR640",
+         FAMILY_KIVO,
+         2,
+         2,
+         {{"F1", "Sum"}, {"F2", "Diff"}},
+         {"C1", "C2", "M1", "M2", "Sum", "Diff"}},
         {"QL302", FAMILY_QUILLON, 2, 4, {}, {"CH1", "CH2", "MATH"}},
         {"QL304", FAMILY_QUILLON, 4, 4, {}, {"CH1", "CH2", "CH3", "CH4", "MATH"}},
-        {"R8434", FAMILY_CLASSIC, 2, 2, {},
+        {"R8434",
+         FAMILY_CLASSIC,
+         2,
+         2,
+         {},
          {"C1", "C2", "C3", "C4", "M1", "M2", "M3", "M4", "TA", "TB", "TC", "TD"}},
     };
     for (const NamesCase& c : cases) {
@@ -75,10 +94,10 @@ TEST(TraceListRules, SiValues) {
     const struct {
         const char* text;
         float value;
-    } cases[] = {{"2.5m", 2.5e-3f}, {"2.5MA", 2.5e6f}, {"1PE", 1e15f}, {"1", 1.0f},   {"7X", 7.0f},
-                 {"", 0.0f},        {"abc", 0.0f},     {"3p", 3e-12f},  {"12.5KHZ", 12500.0f},
-                 {"-4u", -4e-6f},   {"1.5g", 1.5e9f},  {"2T", 2e12f},   {"+8n", 8e-9f},  {" 100mV", 0.1f},
-                 {"5a", 5e-18f},    {"6f", 6e-15f},    {"1e3k", 1e6f}};
+    } cases[] = {{"2.5m", 2.5e-3f}, {"2.5MA", 2.5e6f}, {"1PE", 1e15f}, {"1", 1.0f},           {"7X", 7.0f},
+                 {"", 0.0f},        {"abc", 0.0f},     {"3p", 3e-12f}, {"12.5KHZ", 12500.0f}, {"-4u", -4e-6f},
+                 {"1.5g", 1.5e9f},  {"2T", 2e12f},     {"+8n", 8e-9f}, {" 100mV", 0.1f},      {"5a", 5e-18f},
+                 {"6f", 6e-15f},    {"1e3k", 1e6f}};
     for (const auto& c : cases)
         EXPECT_FLOAT_EQ(ParseSIValue(c.text), c.value) << c.text;
 }
@@ -121,6 +140,24 @@ TEST(TraceListRules, TheOtherMakersPreambleNeedsAllFourValues) {
     EXPECT_FALSE(ParseOtherMakerPreamble("0.0E+0;1.5625E-4;2.0E-9", untouched));
     EXPECT_FALSE(ParseOtherMakerPreamble("a;b;c;d", untouched));
     EXPECT_DOUBLE_EQ(untouched.yMultiplier, 1.0);
+}
+
+TEST(TraceListRules, TheOtherMakersTextKeepsItsDecimalPointInEveryLocale) {
+    DecimalCommaLocale comma;
+    if (!comma.Ok())
+        GTEST_SKIP() << comma.Why();
+    OtherMakerPreamble p;
+    p.yOffset = 2;
+    p.yMultiplier = 0.5;
+    p.xIncrement = 1e-3;
+    p.pointOffset = 1;
+    QTemporaryFile file;
+    ASSERT_TRUE(file.open());
+    FILE* out = std::fopen(QFile::encodeName(file.fileName()).constData(), "w");
+    EXPECT_TRUE(WriteOtherMakerText(out, QByteArray::fromHex("0600feff01"), p, TRUE, '\t'));
+    std::fclose(out);
+    // Two samples; the odd last byte is none.
+    EXPECT_EQ(file.readAll(), "-0.001000000000\t2.000000000000\n0.000000000000\t-2.000000000000\n");
 }
 
 // ---- The Quillon summary -------------------------------------------------------------------------
@@ -172,8 +209,8 @@ TEST(QuillonSummary, MissingOrOddFieldsLeaveTheirInitialValues) {
         {"SaveTime = 1/2, Memory = 10K, Sampling = 1GS/s", 0, 1e-9},
         {"Memory = 500, Sampling = 100MS/s", 500, 1e-8},
         {"Memory = 20k, Sampling = 50kS/s", 20000, 2e-5},
-        {"Memory = 7, Sampling = 10", 7, 0},              // a rate without a unit word is not read
-        {"Memory = 7, Sampling = 0GS/s", 7, 0},           // nor a rate of 0
+        {"Memory = 7, Sampling = 10", 7, 0},    // a rate without a unit word is not read
+        {"Memory = 7, Sampling = 0GS/s", 7, 0}, // nor a rate of 0
         {"Memory = 99999999999999999999999K, x", kQuillonMaxMemoryLength, 0},
         // A long unit word is looked at by its first letters and overruns nothing.
         {"Memory = 1, Sampling = 1GS" + QByteArray(900, 'X'), 1, 1e-9},
@@ -239,7 +276,11 @@ TEST(QuillonText, SamplesScaleByTheirKind) {
     averaged.bytesPerSample = 2;
     averaged.divisor = 8192;
     averaged.voltsPerDivision = 0.1;
-    EXPECT_EQ(Lines(averaged, QByteArray::fromHex("0020" "00e0"), amplitude), QStringList({"0.1", "-0.1"}));
+    EXPECT_EQ(Lines(averaged,
+                    QByteArray::fromHex("0020"
+                                        "00e0"),
+                    amplitude),
+              QStringList({"0.1", "-0.1"}));
     // A byte sample of 32 is one division.
     QuillonTrace bytes = Channel(1);
     bytes.voltsPerDivision = 0.5;
@@ -253,7 +294,11 @@ TEST(QuillonText, SamplesScaleByTheirKind) {
     QuillonTrace product = Math("MULT");
     product.product = true;
     product.bytesPerSample = 4;
-    EXPECT_EQ(Lines(product, QByteArray::fromHex("0004ffff" "00fcffff"), raw), QStringList({"1024", "-1024"}));
+    EXPECT_EQ(Lines(product,
+                    QByteArray::fromHex("0004ffff"
+                                        "00fcffff"),
+                    raw),
+              QStringList({"1024", "-1024"}));
 }
 
 TEST(QuillonText, TheTimeColumnTheHeaderAndTheProgress) {
@@ -269,12 +314,12 @@ TEST(QuillonText, TheTimeColumnTheHeaderAndTheProgress) {
     int calls = 0;
     const QStringList lines = Lines(t, QByteArray(10000, '\x20'), f, &calls);
     ASSERT_EQ(lines.size(), 5 + 10000);
-    EXPECT_EQ(lines.mid(0, 5), QStringList({"QL304,QL304-20412,Waveform", "Segments,1,SegmentSize,10000",
-                                            "Segment,TrigTime,TimeSinceSegment1", "#1,2026-12-26 14:07:09,0",
-                                            "Time\tAmpl"}));
+    EXPECT_EQ(lines.mid(0, 5),
+              QStringList({"QL304,QL304-20412,Waveform", "Segments,1,SegmentSize,10000",
+                           "Segment,TrigTime,TimeSinceSegment1", "#1,2026-12-26 14:07:09,0", "Time\tAmpl"}));
     EXPECT_EQ(lines[5], "-3e-06\t1");
     EXPECT_EQ(lines[5 + 5000], "2e-06\t1"); // the middle of the record is the trigger delay
-    EXPECT_EQ(calls, 100);                   // every 100 samples, not after each
+    EXPECT_EQ(calls, 100);                  // every 100 samples, not after each
     // An FFT writes frequencies and says so.
     QuillonTrace fft = Math("FFT");
     fft.fftStep = 12500;
@@ -292,6 +337,7 @@ TEST(QuillonText, AFullDiskIsAFailure) {
     std::setvbuf(full, nullptr, _IONBF, 0);
     QuillonExport::TextFormat f;
     f.header = true;
-    EXPECT_FALSE(QuillonExport::WriteText(full, Channel(1), QByteArray(300, '\x10'), f, "QL304", "1", nullptr));
+    EXPECT_FALSE(
+        QuillonExport::WriteText(full, Channel(1), QByteArray(300, '\x10'), f, "QL304", "1", nullptr));
     std::fclose(full);
 }

@@ -17,6 +17,7 @@
 #include "support/DecimalCommaLocale.h"
 #include "support/ScriptedPrompter.h"
 #include "support/ScriptedServices.h"
+#include "support/TestMainFrame.h"
 #include "support/TestProfile.h"
 #include "waveform/Tarnwell.h"
 #include "waveform/TraceList.h"
@@ -97,20 +98,16 @@ protected:
         ASSERT_TRUE(data.isValid());
         qputenv("QUORVEX_DATA_DIR", data.path().toLocal8Bit());
         ASSERT_TRUE(sim.Start());
-        Profile::WriteInt("General", "WhatsNew", 200);
-        Profile::WriteInt("General", "FoundDevicesBefore", 1);
-        CSplashWnd::EnableSplashScreen(FALSE);
-        frame = new CMainFrame;
-        app.SetMainWnd(frame);
-        ASSERT_TRUE(frame->LoadFrame(IDR_MAINFRAME));
-        frame->IdentifyActiveDeviceOnce();
+        frame = MakeTestMainFrame(app);
+        ASSERT_TRUE(frame);
         device = new CNetworkDevice(BUS_NET, sim.Address(), QString());
         device->ModelFamily = FAMILY_CLASSIC;
         device->Model = QStringLiteral("R8434");
         app.m_DeviceList.Add(device);
         app.m_DeviceList.SetActiveIndex(0);
         app.AddDocTemplate(MakeDocTemplate<CTraceListDoc, CChildFrame, CTraceListView>(IDR_TRACE_LIST));
-        app.AddDocTemplate(MakeDocTemplate<RecordingDisplayDoc, CChildFrame, RecordingDisplayView>(IDR_DISPLAY));
+        app.AddDocTemplate(
+            MakeDocTemplate<RecordingDisplayDoc, CChildFrame, RecordingDisplayView>(IDR_DISPLAY));
         RecordingDisplayView::refreshes = 0;
         frame->show();
         ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
@@ -186,6 +183,17 @@ TEST_F(TraceListWindowTest, ListsTheTracesAndSavesOneInBinaryWithItsHeader) {
     // The traces folder is made in the user's data folder and kept by its absolute path.
     EXPECT_TRUE(QFileInfo(AppPaths::TracesFolder()).isDir());
     EXPECT_EQ(StoredTracesFolder(), AppPaths::TracesFolder());
+    // A reply cut short saves nothing.
+    Select("C4");
+    sim.Instrument().Update([](SimState& s) { s.transfers.nextFault = SimTransfers::Fault::ShortBlock; });
+    dialogs.Answer(QDialog::Accepted);
+    prompter.Answer(IDOK);
+    app.ExecuteCommand(ID_GET_TRACE_BINARY);
+    EXPECT_EQ(prompter.Texts(), QStringList({kCouldNotGetTraceMessage}));
+    EXPECT_TRUE(fileDialogs.Requests().isEmpty());
+    prompter.Clear();
+    app.ExecuteCommand(ID_EXPLORE_TRACES);
+    EXPECT_EQ(shell.explored, QStringList({AppPaths::TracesFolder()}));
     Select("C2");
     Shoot(*frame, "window");
 
@@ -198,7 +206,7 @@ TEST_F(TraceListWindowTest, ListsTheTracesAndSavesOneInBinaryWithItsHeader) {
     EXPECT_EQ(fileDialogs.Requests()[0].fileName, "C1.trc");
     EXPECT_EQ(fileDialogs.Requests()[0].initialFolder, AppPaths::TracesFolder());
     EXPECT_EQ(fileDialogs.Requests()[0].filter, "Trace Files (*.trc)|*.trc||");
-    EXPECT_EQ(dialogs.Runs(), QStringList({"CCaptureTraceDialog"}));
+    EXPECT_EQ(dialogs.Runs(), QStringList({"CCaptureTraceDialog", "CCaptureTraceDialog"}));
     const QStringList commands = Commands();
     EXPECT_TRUE(commands.contains("WFSU SP,0,NP,0,FP,0,SN,0")) << commands.join('|').toStdString();
     EXPECT_TRUE(commands.contains("C1:WF? ALL")) << commands.join('|').toStdString();
@@ -481,49 +489,69 @@ TEST_F(TraceListWindowTest, TheQuillonExportAgainstTheInstrumentLineByLine) {
     Open();
     const QStringList channelRead{"WAVESRC CH1", "DTBORD L/H", "DTSTART 0", "DTPOINTS 500000"};
     const QList<ExportCase> cases{
-        {"averaged", "CH1",
+        {"averaged",
+         "CH1",
          [](SimTraceExport& e) {
              e.acquisition = "AVERAGE 16";
              e.samples = Words({8192, -8192, 4096});
          },
-         0, false, true,
-         {"ACQ?", "*IDN?", "WAVESRC CH1", "DTBORD L/H", "DTSTART 0", "DTPOINTS 500000", "DTFORM WORD", "DTWAVE?",
-          "C1:PROBE?", "DTINF?"},
+         0,
+         false,
+         true,
+         {"ACQ?", "*IDN?", "WAVESRC CH1", "DTBORD L/H", "DTSTART 0", "DTPOINTS 500000", "DTFORM WORD",
+          "DTWAVE?", "C1:PROBE?", "DTINF?"},
          {"QL304,QL304-20412,Waveform", "Segments,1,SegmentSize,3", "Segment,TrigTime,TimeSinceSegment1",
           "#1,2026-12-26 14:07:09,0", "Ampl", "0.1", "-0.1", "0.05"}},
-        {"byte", "CH2",
+        {"byte",
+         "CH2",
          [](SimTraceExport& e) {
              e.samples = QByteArray::fromHex("20e010");
              e.voltsPerDivision[1] = "2V";
              e.offsets[1] = "500mV";
              e.probes[1] = 10;
          },
-         0, false, false,
-         {"ACQ?", "*IDN?", "WAVESRC CH2", "DTBORD L/H", "DTSTART 0", "DTPOINTS 500000", "DTFORM BYTE", "DTWAVE?",
-          "C2:PROBE?", "DTINF?"},
+         0,
+         false,
+         false,
+         {"ACQ?", "*IDN?", "WAVESRC CH2", "DTBORD L/H", "DTSTART 0", "DTPOINTS 500000", "DTFORM BYTE",
+          "DTWAVE?", "C2:PROBE?", "DTINF?"},
          {"15", "-25", "5"}},
-        {"10K memory", "CH3",
+        {"10K memory",
+         "CH3",
          [](SimTraceExport& e) {
              e.samples = QByteArray(10000, '\x20');
              e.delay = "0.0025";
              e.sampling = "1MS/s";
          },
-         1, false, false, {}, {"-0.0025 0.1", "-0.002499 0.1"}},
-        {"raw", "CH4", [](SimTraceExport& e) { e.samples = QByteArray::fromHex("7f80"); }, 1, true, false,
-         {"ACQ?", "*IDN?", "WAVESRC CH4", "DTBORD L/H", "DTSTART 0", "DTPOINTS 500000", "DTFORM BYTE", "DTWAVE?",
-          "C4:PROBE?"},
+         1,
+         false,
+         false,
+         {},
+         {"-0.0025 0.1", "-0.002499 0.1"}},
+        {"raw",
+         "CH4",
+         [](SimTraceExport& e) { e.samples = QByteArray::fromHex("7f80"); },
+         1,
+         true,
+         false,
+         {"ACQ?", "*IDN?", "WAVESRC CH4", "DTBORD L/H", "DTSTART 0", "DTPOINTS 500000", "DTFORM BYTE",
+          "DTWAVE?", "C4:PROBE?"},
          {"127", "-128"}},
-        {"FFT", "MATH",
+        {"FFT",
+         "MATH",
          [](SimTraceExport& e) {
              e.mathDefinition = "FFT CH1";
              e.samples = Words({100, 250});
          },
-         1, false, true,
-         {"MATH?", "FHZPOS?", "FDELTA?", "FWINDOW?", "MATHS?", "*IDN?", "WAVESRC MATH", "DTBORD L/H", "DTSTART 0",
-          "DTPOINTS 500000", "DTFORM WORD", "DTWAVE?", "C2:PROBE?", "C1:PROBE?", "DTINF?"},
+         1,
+         false,
+         true,
+         {"MATH?", "FHZPOS?", "FDELTA?", "FWINDOW?", "MATHS?", "*IDN?", "WAVESRC MATH", "DTBORD L/H",
+          "DTSTART 0", "DTPOINTS 500000", "DTFORM WORD", "DTWAVE?", "C2:PROBE?", "C1:PROBE?", "DTINF?"},
          {"QL304,QL304-20412,Waveform", "Segments,1,SegmentSize,2", "Segment,TrigTime,TimeSinceSegment1",
           "#1,2026-12-26 14:07:09,0", "Freq FFT HANNING", "0 1", "12500 2.5"}},
-        {"ADD", "MATH",
+        {"ADD",
+         "MATH",
          [](SimTraceExport& e) {
              e.mathDefinition = "ADD";
              e.mathSources = "CH1,CH2";
@@ -532,8 +560,13 @@ TEST_F(TraceListWindowTest, TheQuillonExportAgainstTheInstrumentLineByLine) {
              e.offsets[1] = "-30mV";
              e.samples = Words({4096, -2048});
          },
-         0, false, false, {}, {"0.22", "-0.08"}},
-        {"SUB", "MATH",
+         0,
+         false,
+         false,
+         {},
+         {"0.22", "-0.08"}},
+        {"SUB",
+         "MATH",
          [](SimTraceExport& e) {
              e.mathDefinition = "SUB";
              e.mathSources = "CH3,CH1";
@@ -542,15 +575,24 @@ TEST_F(TraceListWindowTest, TheQuillonExportAgainstTheInstrumentLineByLine) {
              e.offsets[0] = "20mV";
              e.samples = Words({4096});
          },
-         0, false, false, {}, {"0.7"}},
-        {"MULT", "MATH",
+         0,
+         false,
+         false,
+         {},
+         {"0.7"}},
+        {"MULT",
+         "MATH",
          [](SimTraceExport& e) {
              e.mathDefinition = "MULT";
              e.voltsPerDivision[0] = "2V";
              e.voltsPerDivision[1] = "3V";
              e.samples = Words({1024, 0, -512, -1});
          },
-         0, false, false, {}, {"6", "-3"}},
+         0,
+         false,
+         false,
+         {},
+         {"6", "-3"}},
     };
     for (const ExportCase& c : cases) {
         SCOPED_TRACE(c.name);

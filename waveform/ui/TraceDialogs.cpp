@@ -181,7 +181,8 @@ BOOL CCaptureTraceDialog::OnOK() {
         return FALSE;
     if (!m_fromFirstPoint->isChecked() && !TakeInteger(m_first, 0, INT_MAX, first))
         return FALSE;
-    if (m_sparsing->isEnabled() && !m_noSparsing->isChecked() && !TakeInteger(m_sparsing, 0, INT_MAX, sparsing))
+    if (m_sparsing->isEnabled() && !m_noSparsing->isChecked() &&
+        !TakeInteger(m_sparsing, 0, INT_MAX, sparsing))
         return FALSE;
     if (m_segment->isEnabled() && !m_allSegments->isChecked() && !TakeInteger(m_segment, 0, INT_MAX, segment))
         return FALSE;
@@ -209,7 +210,8 @@ CAsciiTraceFormatDialog::CAsciiTraceFormatDialog(QWidget* parent) : Dialog(paren
 
     auto* format = new QGroupBox(QStringLiteral("File Format"), this);
     auto* formatLayout = new QVBoxLayout(format);
-    m_formats[0] = WithId(new QRadioButton(QStringLiteral("Amplitude Data Only"), format), IDC_AMPLITUDE_ONLY);
+    m_formats[0] =
+        WithId(new QRadioButton(QStringLiteral("Amplitude Data Only"), format), IDC_AMPLITUDE_ONLY);
     m_formats[1] =
         WithId(new QRadioButton(QStringLiteral("Time and Amplitude Data"), format), IDC_TIME_AND_AMPLITUDE);
     auto* delimiter = new QGroupBox(QStringLiteral("Delimiter"), this);

@@ -14,9 +14,9 @@
 #include "shell/FileUtils.h"
 #include "shell/ListColumns.h"
 #include "shell/QuorvexApp.h"
+#include "shell/ui/CommandToolBar.h"
 #include "shell/ui/MainFrame.h"
 #include "shell/ui/MainMenu.h"
-#include "shell/ui/Pictures.h"
 #include "waveform/QuillonExport.h"
 #include "waveform/Tarnwell.h"
 #include "waveform/ui/TraceDialogs.h"
@@ -82,10 +82,10 @@ CTraceListView::~CTraceListView() {
 
 void CTraceListView::OnInitialUpdate() {
     if (auto* main = dynamic_cast<CMainFrame*>(theApp.GetMainWnd()); main && !m_wndToolBar) {
-        m_wndToolBar = MakeCommandToolBar(QStringLiteral("Trace List"), IDR_TRACE_LIST,
-                                          {ID_GET_TRACE_BINARY, ID_GET_TRACE_ASCII, ID_SEND_TRACE_TO_MEMORY,
-                                           ID_SHOW_TRACE_PROPERTIES},
-                                          main);
+        m_wndToolBar = MakeCommandToolBar(
+            QStringLiteral("Trace List"), IDR_TRACE_LIST,
+            {ID_GET_TRACE_BINARY, ID_GET_TRACE_ASCII, ID_SEND_TRACE_TO_MEMORY, ID_SHOW_TRACE_PROPERTIES},
+            main);
         main->DockBesideMainToolBar(m_wndToolBar);
     }
     PrepareTracesFolder();
@@ -223,7 +223,8 @@ void CTraceListView::OnSendToMemory() {
         return;
     QString path = StoredTracesFolder() + QLatin1Char('/');
     QByteArray data;
-    if (!ImportByteArray(path, &data, TRUE, QStringLiteral("trc"), QStringLiteral("Trace Files (*.trc)|*.trc||")))
+    if (!ImportByteArray(path, &data, TRUE, QStringLiteral("trc"),
+                         QStringLiteral("Trace Files (*.trc)|*.trc||")))
         QvMessageBox(QStringLiteral("Could not read trace from disk"));
     else
         SendTraceToMemory(theApp.GetActiveDevice(), m_strDisplayName, data);
@@ -261,7 +262,8 @@ void CTraceListView::OnExplore() {
 
 void CTraceListView::SaveColumnWidths() {
     for (int i = 0; i < m_columnWidths.size(); ++i)
-        Profile::WriteInt(kColumnSection, ColumnWidthEntry(i), TraceColumnWidthToStore(m_columnWidths[i], width()));
+        Profile::WriteInt(kColumnSection, ColumnWidthEntry(i),
+                          TraceColumnWidthToStore(m_columnWidths[i], width()));
 }
 
 void CTraceListView::focusInEvent(QFocusEvent* event) {
