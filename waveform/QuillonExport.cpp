@@ -159,13 +159,17 @@ void SetChannel(const QString& displayName, QuillonTrace& t) {
 }
 
 void QueryProbes(CDevice& device, QuillonTrace& t) {
+    auto probeOf = [&](int channel, int fallback) {
+        bool whole = false;
+        const QByteArray reply =
+            device.WriteString("C%d:PROBE?", channel) ? device.ReadReply(kLongReply, &whole) : QByteArray();
+        return whole ? ProbeFactor(reply.toLower(), fallback) : fallback;
+    };
     if (t.isMath) {
-        device.WriteString("C%d:PROBE?", t.secondSource);
-        t.secondProbe = ProbeFactor(device.ReadReply(kLongReply).toLower(), t.secondProbe);
+        t.secondProbe = probeOf(t.secondSource, t.secondProbe);
         t.channel = t.firstSource;
     }
-    device.WriteString("C%d:PROBE?", t.channel);
-    t.probe = ProbeFactor(device.ReadReply(kLongReply).toLower(), t.probe);
+    t.probe = probeOf(t.channel, t.probe);
 }
 
 void QueryScales(CDevice& device, QuillonTrace& t) {
