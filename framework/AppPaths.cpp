@@ -34,4 +34,8 @@ QString PanelsFolder() {
     return UserDataFolder() + "/Panels";
 }
 
+QString TracesFolder() {
+    return UserDataFolder() + "/Traces";
+}
+
 } // namespace AppPaths

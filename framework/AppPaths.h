@@ -19,4 +19,7 @@ QString ErrorLogFile();
 QString FirmwareFolder();
 // The instrument setups of the panel list, "Panels" in the per-user data folder (not made here).
 QString PanelsFolder();
+
+// The folder trace files are saved in by default, "Traces" in the per-user data folder (not made here).
+QString TracesFolder();
 } // namespace AppPaths

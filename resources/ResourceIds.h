@@ -156,3 +156,16 @@ enum : int {
     ID_EDIT_PANEL = 32915,
     ID_EXPLORE = 32923, // the panel and trace lists' Explore
 };
+
+// ---- Trace list ----------------------------------------------------------------------------------
+enum : int {
+    IDB_TRACE_LARGE_IMAGES = 5557, // the trace list's 32 x 32 images (cells 26-30 used)
+    IDD_WAVEFORM_PROPERTIES = 157,
+    IDD_CAPTURE_TRACE = 167,
+    IDD_ASCII_TRACE_FORMAT = 204,
+
+    ID_GET_TRACE_ASCII = 32817,
+    ID_GET_TRACE_BINARY = 32818,
+    ID_SEND_TRACE_TO_MEMORY = 32825,
+    ID_SHOW_TRACE_PROPERTIES = 32833,
+};

@@ -582,6 +582,44 @@ QImage DisplayBar() {
     return Strip({Floppy, whiteScreen, fullSize, besidePanel, printer, note}, 16, 15, Qt::transparent);
 }
 
+// The trace list's large images (bitmap 5557, 32 x 32 cells): the channel traces 26-29 and the math
+// trace 30, as in the tree images.
+QImage TraceListImages() {
+    QList<Motif> cells(31);
+    cells[26] = [](QPainter& p, const QRectF& r) { ChannelTrace(p, r, QColor(250, 230, 20)); };
+    cells[27] = [](QPainter& p, const QRectF& r) { ChannelTrace(p, r, QColor(250, 80, 220)); };
+    cells[28] = [](QPainter& p, const QRectF& r) { ChannelTrace(p, r, QColor(40, 210, 250)); };
+    cells[29] = [](QPainter& p, const QRectF& r) { ChannelTrace(p, r, QColor(80, 240, 80)); };
+    cells[30] = MathTrace;
+    return Strip(cells, 32, 32, kTeal);
+}
+
+// Toolbar 144: Get in Binary Form, Get in ASCII Form, Send trace to Memory, Show Trace Properties.
+QImage TraceListBar() {
+    const Motif binary = [](QPainter& p, const QRectF& r) { TraceFile(p, r, QColor(20, 140, 40)); };
+    const Motif text = [](QPainter& p, const QRectF& r) {
+        Page(p, r);
+        TextLines(p, r, 4);
+    };
+    const Motif send = [](QPainter& p, const QRectF& r) {
+        Scope(p, r.adjusted(r.width() * 0.3, r.height() * 0.3, 0, 0));
+        p.setPen(QPen(QColor(200, 40, 40), 1.6, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(r.left() + 1, r.top() + 2), QPointF(r.left() + 7, r.top() + 8));
+        p.drawLine(QPointF(r.left() + 7, r.top() + 8), QPointF(r.left() + 7, r.top() + 4));
+        p.drawLine(QPointF(r.left() + 7, r.top() + 8), QPointF(r.left() + 3, r.top() + 8));
+    };
+    const Motif properties = [](QPainter& p, const QRectF& r) {
+        Page(p, r, QColor(255, 250, 220));
+        QFont f(QStringLiteral("DejaVu Serif"));
+        f.setBold(true);
+        f.setPixelSize(10);
+        p.setFont(f);
+        p.setPen(QColor(30, 60, 160));
+        p.drawText(r, Qt::AlignCenter, QStringLiteral("i"));
+    };
+    return Strip({binary, text, send, properties}, 16, 15, Qt::transparent);
+}
+
 QImage TreeImages() {
     QList<Motif> cells(64);
     const Motif document = [](QPainter& p, const QRectF& r) {
@@ -911,6 +949,8 @@ int main(int argc, char** argv) {
     bool ok = true;
     ok &= Save(Toolbar(), QStringLiteral("toolbar.png"));
     ok &= Save(TreeImages(), QStringLiteral("tree-images.png"));
+    ok &= Save(TraceListImages(), QStringLiteral("trace-list-images.png"));
+    ok &= Save(TraceListBar(), QStringLiteral("trace-list-bar.png"));
     ok &= Save(TerminalDeviceBar(), QStringLiteral("terminal-device-bar.png"));
     ok &= Save(TerminalMacroBar(), QStringLiteral("terminal-macro-bar.png"));
     ok &= Save(DisplayBar(), QStringLiteral("display-bar.png"));

@@ -56,7 +56,6 @@ public:
     qsizetype Size() const { return m_size; }
     const WaveformTemplate* Template() const { return m_template; }
 
-protected:
     // Creates fileName in text mode, lets write fill it and closes it; FALSE with a message when the
     // file cannot be created or a write fails, FALSE without one when write answers false (it has said
     // why itself).

@@ -26,6 +26,8 @@
 #include "storage/ui/FileWindow.h"
 #include "waveform/PanelListDoc.h"
 #include "waveform/ui/PanelListView.h"
+#include "waveform/ui/TraceListDoc.h"
+#include "waveform/ui/TraceListView.h"
 
 void InstallQuorvexUi(CQuorvexApp& app) {
     InstallQtServices();
@@ -79,4 +81,7 @@ void InstallQuorvexUi(CQuorvexApp& app) {
         return MakeDocTemplate<CTerminalDoc, CTerminalChildFrm, CTerminalInputView>(IDR_TERMINAL);
     });
     RegisterFrontPanelKinds(app);
+    app.RegisterWindowKind(IDR_TRACE_LIST, [] {
+        return MakeDocTemplate<CTraceListDoc, CChildFrame, CTraceListView>(IDR_TRACE_LIST);
+    });
 }

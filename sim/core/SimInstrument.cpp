@@ -8,10 +8,11 @@ namespace {
 
 // Every area of the command set; an area added in its own file is added here too.
 void (*const kCommandAreas[])(SimDispatcher&) = {
-    RegisterCommonCommands,   RegisterVbsCommands,
+    RegisterCommonCommands,      RegisterVbsCommands,
     RegisterIdentifyCommands, // after the automation queries, which it extends
     RegisterHardcopyCommands, // likewise
-    RegisterStorageCommands,  RegisterTransferCommands, RegisterTouchCommands,
+    RegisterStorageCommands,     RegisterTransferCommands, RegisterTouchCommands,
+    RegisterTraceExportCommands, // after the transfers and "*OPC?", which it extends
 };
 
 bool IsBlank(char c) {

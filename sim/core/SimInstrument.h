@@ -11,6 +11,7 @@
 #include "sim/core/SimHardcopy.h"
 #include "sim/core/SimIdentification.h"
 #include "sim/core/SimStorage.h"
+#include "sim/core/SimTraceExport.h"
 #include "sim/core/SimTransfers.h"
 
 #include <QByteArray>
@@ -48,6 +49,8 @@ struct SimState {
     SimHardcopy hardcopy;   // screen images and hard-copy settings (SimHardcopyCommands.cpp)
     SimStorage storage;     // mass-storage media (SimStorageCommands.cpp)
     SimTransfers transfers; // panel setups and waveforms (SimTransferCommands.cpp)
+    // The Quillon trace export's queries (SimTraceExportCommands.cpp).
+    SimTraceExport traceExport;
 
     // The execution-error register ("EXR?", which reads and clears it): the code the last failing
     // command left.
@@ -98,6 +101,8 @@ void RegisterVbsCommands(SimDispatcher& dispatcher);      // the automation quer
 void RegisterIdentifyCommands(SimDispatcher& dispatcher); // private and older identification queries
 void RegisterStorageCommands(SimDispatcher& dispatcher);  // media, listings, files, flash, formats, "EXR?"
 void RegisterTransferCommands(SimDispatcher& dispatcher); // panel setups, waveforms, "CMR?"
+// The Quillon trace export's queries; after the transfers and "*OPC?", which it extends.
+void RegisterTraceExportCommands(SimDispatcher& dispatcher);
 
 // The screen dump, the hard-copy setup, the screen saver and the display.
 void RegisterHardcopyCommands(SimDispatcher& dispatcher);
