@@ -1,7 +1,6 @@
 // Rules of the notes on the display picture.
 #include "display/PostItRules.h"
 
-
 #include <algorithm>
 #include <cmath>
 
@@ -42,7 +41,8 @@ int ScaleLength(int v, int to, int from) {
 }
 
 QSize ScaleSize(const QSize& s, const QSize& to, const QSize& from) {
-    return {ScaleLength(s.width(), to.width(), from.width()), ScaleLength(s.height(), to.height(), from.height())};
+    return {ScaleLength(s.width(), to.width(), from.width()),
+            ScaleLength(s.height(), to.height(), from.height())};
 }
 
 QPoint ScalePoint(const QPoint& p, const QSize& to, const QSize& from) {

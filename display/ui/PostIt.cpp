@@ -53,8 +53,8 @@ QSize MeasureNoteText(const QString& text, const QFont& font) {
     return NoteBoxSize(widths, metrics.height());
 }
 
-void DrawNote(QPainter& painter, const QSize& size, const QString& text, const QFont& font, const QColor& back,
-              const QColor& textColour) {
+void DrawNote(QPainter& painter, const QSize& size, const QString& text, const QFont& font,
+              const QColor& back, const QColor& textColour) {
     painter.save();
     painter.fillRect(QRect(QPoint(0, 0), size), back);
     painter.setFont(font);
@@ -251,16 +251,8 @@ void CPostIt::SetCreationFont(const LogFont& font) {
         return;
     const QSize image = ImageSize();
     const QSize client = m_pView->size();
-    m_pTextWnd->SetFont(ScaledFont(font, Scale(client.width(), image.width()),
-                                   Scale(client.height(), image.height())));
-}
-
-void CPostIt::FitToText() {
-    if (!m_pTextWnd || !m_pMoverWnd)
-        return;
-    const LogFont font = m_pTextWnd->Font();
-    const QSize size = m_pTextWnd->MeasureText(m_strText, &font);
-    m_pMoverWnd->SizeTo(size.width(), size.height());
+    m_pTextWnd->SetFont(
+        ScaledFont(font, Scale(client.width(), image.width()), Scale(client.height(), image.height())));
 }
 
 void CPostIt::Raise() {
@@ -292,7 +284,6 @@ void CPostIt::OnViewResized(const QSize& client) {
     SetCreationFont(m_CreationFont);
     m_pMoverWnd->MoveTo(place.x(), place.y());
     m_pMoverWnd->SizeTo(size.width(), size.height());
-    FitToText();
 }
 
 QSize CPostIt::ImageSize() const {

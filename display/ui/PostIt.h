@@ -28,8 +28,8 @@ LogFont LogFontOf(const QFont& f, int dpiY);
 QSize MeasureNoteText(const QString& text, const QFont& font);
 // Draws the note's box of size (filled with back) and its lines at x 1 from y 1 in textColour, each
 // next line lower by the font's height.
-void DrawNote(QPainter& painter, const QSize& size, const QString& text, const QFont& font, const QColor& back,
-              const QColor& textColour);
+void DrawNote(QPainter& painter, const QSize& size, const QString& text, const QFont& font,
+              const QColor& back, const QColor& textColour);
 
 class CPostItTextWnd : public QWidget {
     Q_OBJECT
@@ -100,8 +100,6 @@ public:
     void SetTextColor(COLORREF colour);
     // The current font is the creation font scaled from the picture to the view's client.
     void SetCreationFont(const LogFont& font);
-    // Sizes the windows to the text in the current font.
-    void FitToText();
     // Brings the text window and then the mover to the top.
     void Raise();
 

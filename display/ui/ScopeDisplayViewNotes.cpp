@@ -66,7 +66,6 @@ void CScopeDisplayView::OnDisplayAnnotate() {
     note->SetTextColor(dialog.m_crTextColor);
     note->m_pMoverWnd->MoveTo(place.x(), place.y());
     note->m_pMoverWnd->SizeTo(inView.width(), inView.height());
-    note->FitToText();
     note->Raise();
     SetMovedPostIt(note);
 }
@@ -101,7 +100,6 @@ void CScopeDisplayView::OnPostItEdit() {
     note->Raise();
     note->m_pMoverWnd->activateWindow();
     note->m_pMoverWnd->SizeTo(inView.width(), inView.height());
-    note->FitToText();
 
     // A note that grew past the client's edge comes back inside, and its place in the picture follows
     // it, so that saving, copying, printing and the next resize show it where it is seen.

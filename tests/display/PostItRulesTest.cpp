@@ -21,7 +21,8 @@ TEST(PostItRules, TheFontHeightScalesWithTheLargerOfTheTwoTruncatedProducts) {
         {-13, 1.55, 1.55, -20} // trunc(-20.65)
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ScaledFontHeight(c.height, c.sx, c.sy), c.expected) << c.height << " " << c.sx << " " << c.sy;
+        EXPECT_EQ(ScaledFontHeight(c.height, c.sx, c.sy), c.expected)
+            << c.height << " " << c.sx << " " << c.sy;
     LogFont f;
     f.height = -13;
     f.faceName = "Arial";
@@ -59,13 +60,18 @@ TEST(PostItRules, ADraggedNoteStaysInsideTheClient) {
     };
     const QSize client(640, 480);
     const Case cases[] = {
-        {{100, 100}, {50, 20}, {100, 100}}, {{-30, 100}, {50, 20}, {0, 100}},  {{100, -1}, {50, 20}, {100, 0}},
-        {{700, 500}, {50, 20}, {590, 460}}, {{590, 460}, {50, 20}, {590, 460}},
+        {{100, 100}, {50, 20}, {100, 100}},
+        {{-30, 100}, {50, 20}, {0, 100}},
+        {{100, -1}, {50, 20}, {100, 0}},
+        {{700, 500}, {50, 20}, {590, 460}},
+        {{590, 460}, {50, 20}, {590, 460}},
         // A note larger than the client stays at its top-left corner rather than past it.
-        {{50, 30}, {700, 20}, {0, 30}},     {{50, 30}, {50, 500}, {50, 0}},
+        {{50, 30}, {700, 20}, {0, 30}},
+        {{50, 30}, {50, 500}, {50, 0}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ClampToClient(c.wanted, c.window, client), c.expected) << c.wanted.x() << "," << c.wanted.y();
+        EXPECT_EQ(ClampToClient(c.wanted, c.window, client), c.expected)
+            << c.wanted.x() << "," << c.wanted.y();
 }
 
 TEST(PostItRules, AnEditedNoteThatGrewPastTheEdgeIsPulledBackIn) {
@@ -81,8 +87,8 @@ TEST(PostItRules, AnEditedNoteThatGrewPastTheEdgeIsPulledBackIn) {
         {{589, 459}, {50, 20}, {589, 459}}, // one pixel short of both edges
         {{600, 470}, {50, 20}, {589, 459}}, // both
         {{100, 470}, {50, 20}, {100, 459}},
-        {{10, 10}, {700, 20}, {0, 10}},     // wider than the client: to the left edge
-        {{10, 300}, {50, 600}, {10, 0}},    // taller: to the top
+        {{10, 10}, {700, 20}, {0, 10}},  // wider than the client: to the left edge
+        {{10, 300}, {50, 600}, {10, 0}}, // taller: to the top
     };
     for (const Case& c : cases)
         EXPECT_EQ(PulledIntoClient(c.place, c.note, client), c.expected) << c.place.x() << "," << c.place.y();
