@@ -156,18 +156,18 @@ void CAnnotationDialog::TakeFields() {
 }
 
 void CAnnotationDialog::OnTextColor() {
-    TakeFields();
-    uint32_t colour = m_crTextColor;
-    if (NoteChoosers::Instance().ChooseColor(colour))
-        m_crTextColor = colour;
-    ShowFields();
+    ChooseColor(m_crTextColor);
 }
 
 void CAnnotationDialog::OnBackColor() {
+    ChooseColor(m_crBackColor);
+}
+
+void CAnnotationDialog::ChooseColor(COLORREF& colour) {
     TakeFields();
-    uint32_t colour = m_crBackColor;
-    if (NoteChoosers::Instance().ChooseColor(colour))
-        m_crBackColor = colour;
+    uint32_t chosen = colour;
+    if (NoteChoosers::Instance().ChooseColor(chosen))
+        colour = chosen;
     ShowFields();
 }
 

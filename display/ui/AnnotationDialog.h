@@ -88,6 +88,8 @@ private:
     void ShowFields();
     void TakeFields();
     void FontFieldsFromLogFont();
+    // The colour chooser on colour, and the fields shown again.
+    void ChooseColor(COLORREF& colour);
 
     QTextEdit* m_pEdit = nullptr;
     QLabel* m_pFontName = nullptr;

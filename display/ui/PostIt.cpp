@@ -122,10 +122,7 @@ void CPostItMoverWnd::SizeTo(int width, int height) {
 void CPostItMoverWnd::moveEvent(QMoveEvent*) {
     if (!m_pTextWnd)
         return;
-    m_pTextWnd->move(pos());
-    m_pTextWnd->stackUnder(this);
-    m_pTextWnd->show();
-    m_pTextWnd->update();
+    BringTextWindowAlong();
     m_pPostIt->m_ptView = pos();
     if (m_bDragging) {
         const QSize image = m_pPostIt->ImageSize();
@@ -137,11 +134,15 @@ void CPostItMoverWnd::moveEvent(QMoveEvent*) {
 void CPostItMoverWnd::resizeEvent(QResizeEvent*) {
     if (!m_pTextWnd)
         return;
-    m_pTextWnd->resize(size());
+    BringTextWindowAlong();
+    m_pPostIt->m_sizeView = size();
+}
+
+void CPostItMoverWnd::BringTextWindowAlong() {
+    m_pTextWnd->setGeometry(geometry());
     m_pTextWnd->stackUnder(this);
     m_pTextWnd->show();
     m_pTextWnd->update();
-    m_pPostIt->m_sizeView = size();
 }
 
 void CPostItMoverWnd::mousePressEvent(QMouseEvent* event) {

@@ -80,6 +80,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The text window takes the mover's rectangle, directly below it, shown and repainted.
+    void BringTextWindowAlong();
+
     enum { kNoGrab = -999 };
     QPoint m_ptGrab{kNoGrab, kNoGrab};
     bool m_bDragging = false;

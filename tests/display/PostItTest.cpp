@@ -4,6 +4,7 @@
 // pull-in, the PostIt menu, the notes burnt by Copy and Save As and printed to a PDF, and pictures of a
 // window with two notes and of the dialog.
 #include "BmpFixtures.h"
+#include "DisplayWindowFixture.h"
 
 #include "comm/NetworkDevice.h"
 #include "display/DisplayRules.h"
@@ -49,17 +50,11 @@
 #include <QTextEdit>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 const QString kSection = QStringLiteral("ScopeDisplay");
 const QSize kImage(640, 480);
-
-int ColoursIn(const QImage& image) {
-    QSet<QRgb> colours;
-    for (int y = 0; y < image.height(); y += 2)
-        for (int x = 0; x < image.width(); x += 2)
-            colours.insert(image.pixel(x, y));
-    return int(colours.size());
-}
 
 // The pixels where two images of one size differ.
 QRect ChangedPixels(const QImage& before, const QImage& after) {
@@ -85,23 +80,15 @@ void Drag(QWidget* w, const QPoint& at, const QPoint& delta) {
     Send(w, QEvent::MouseButtonRelease, at + delta, Qt::LeftButton);
 }
 
-class PostItTest : public ::testing::Test {
+class PostItTest : public DisplayWindowFixture {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(sim.Start());
-        frame = MakeTestMainFrame(app);
-        ASSERT_TRUE(frame);
-        tmpl = MakeDocTemplate<CScopeDisplayDoc, CChildFrame, CScopeDisplayView>(IDR_DISPLAY);
-        app.AddDocTemplate(tmpl);
-        frame->resize(1700, 1300);
-        frame->show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
-        g_bDisplayAutoRefresh = FALSE;
-        g_bAutoRefreshSuspended = FALSE;
-        auto* device = new CNetworkDevice(BUS_NET, sim.Address(), QString());
-        app.m_DeviceList.SetActiveIndex(app.m_DeviceList.Add(device));
-        device->Identify(0, 1.0f, 0);
-        doc = dynamic_cast<CScopeDisplayDoc*>(tmpl->OpenDocumentFile(QString(), TRUE));
+        DisplayWindowFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        frame->resize(1700, 1300); // room for a view at twice the picture's size
+        UseSim();
+        doc = Open();
         ASSERT_TRUE(doc);
         view = doc->DisplayView();
         ASSERT_TRUE(view);
@@ -110,10 +97,7 @@ protected:
         ASSERT_EQ(original.size(), kImage);
     }
     void TearDown() override {
-        app.CloseAllDocuments();
-        FlushDeletes();
-        EXPECT_EQ(dialogs.UnexpectedCount(), 0) << dialogs.Runs().join(',').toStdString();
-        EXPECT_EQ(prompter.UnexpectedCount(), 0) << prompter.Texts().join('|').toStdString();
+        DisplayWindowFixture::TearDown();
         EXPECT_EQ(choosers.unexpected, 0);
     }
     void SizeClient(const QSize& client) {
@@ -130,6 +114,23 @@ protected:
                 dialog.GetDlgItem<QPushButton>(CAnnotationDialog::IDC_DEFAULTS)->click();
             dialog.accept();
             return dialog.result() == QDialog::Accepted ? IDOK : IDCANCEL;
+        });
+    }
+    // The next annotation dialog: text typed, the two colours chosen through the choosers, then
+    // (after look, when given) OK.
+    void WriteColouredNote(const QString& text, COLORREF textColour, COLORREF backColour,
+                           std::function<void(CAnnotationDialog&)> look = nullptr) {
+        dialogs.Act([=, this](QDialog& d) {
+            auto& dialog = static_cast<CAnnotationDialog&>(d);
+            dialog.GetDlgItem<QTextEdit>(CAnnotationDialog::IDC_TEXT)->setPlainText(text);
+            choosers.AnswerColor(textColour);
+            choosers.AnswerColor(backColour);
+            dialog.OnTextColor();
+            dialog.OnBackColor();
+            if (look)
+                look(dialog);
+            dialog.accept();
+            return IDOK;
         });
     }
     CPostIt* Note(int i) const {
@@ -173,17 +174,8 @@ protected:
                   original);
     }
 
-    TestProfile profile;
-    ScriptedPrompter prompter;
-    ScriptedDialogs dialogs;
     ScriptedNoteChoosers choosers;
-    TestClipboard clipboard;
-    ScriptedFileDialogs files;
     QTemporaryDir folder;
-    SimInstance sim;
-    CQuorvexApp app;
-    CMainFrame* frame = nullptr;
-    DocTemplate* tmpl = nullptr;
     CScopeDisplayDoc* doc = nullptr;
     CScopeDisplayView* view = nullptr;
     QImage original;
@@ -472,16 +464,7 @@ TEST_F(PostItTest, TheNotesMenuGreysEditAndDeletesTheNote) {
 
 TEST_F(PostItTest, APrintedPageShowsTheNoteWhereItLiesOnThePicture) {
     // A solid red note, printed, then the page printed without it.
-    dialogs.Act([&](QDialog& d) {
-        auto& dialog = static_cast<CAnnotationDialog&>(d);
-        dialog.GetDlgItem<QTextEdit>(CAnnotationDialog::IDC_TEXT)->setPlainText("PRINTED NOTE\nPRINTED NOTE");
-        choosers.AnswerColor(RGB(255, 0, 0));
-        choosers.AnswerColor(RGB(255, 0, 0));
-        dialog.OnTextColor();
-        dialog.OnBackColor();
-        dialog.accept();
-        return IDOK;
-    });
+    WriteColouredNote("PRINTED NOTE\nPRINTED NOTE", RGB(255, 0, 0), RGB(255, 0, 0));
     app.ExecuteCommand(ID_DISPLAY_ANNOTATE);
     ASSERT_EQ(view->Notes().size(), 1u);
     CPostIt* note = Note(0);
@@ -520,19 +503,11 @@ TEST_F(PostItTest, PicturesOfAWindowWithTwoNotesAndOfTheDialog) {
     CPostIt* first = Annotate("Rising edge\nof channel 1");
     ASSERT_TRUE(first);
     Drag(first->m_pMoverWnd, QPoint(2, 2), QPoint(-180, -150));
-    dialogs.Act([&](QDialog& d) {
-        auto& dialog = static_cast<CAnnotationDialog&>(d);
-        dialog.GetDlgItem<QTextEdit>(CAnnotationDialog::IDC_TEXT)->setPlainText("Glitch: 12 ns");
-        choosers.AnswerColor(RGB(255, 255, 255));
-        choosers.AnswerColor(RGB(0, 64, 160));
-        dialog.OnTextColor();
-        dialog.OnBackColor();
+    WriteColouredNote("Glitch: 12 ns", RGB(255, 255, 255), RGB(0, 64, 160), [](CAnnotationDialog& dialog) {
         dialog.show();
         QCoreApplication::processEvents();
         dialog.grab().save(QStringLiteral(QUORVEX_BIN_DIR "/postit-dialog.png"));
         EXPECT_GT(ColoursIn(dialog.grab().toImage()), 4);
-        dialog.accept();
-        return IDOK;
     });
     app.ExecuteCommand(ID_DISPLAY_ANNOTATE);
     ASSERT_EQ(view->Notes().size(), 2u);

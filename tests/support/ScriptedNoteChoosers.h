@@ -19,34 +19,26 @@ public:
     void AnswerFont(const LogFont& font) { m_fonts.append(font); }
     void CancelFont() { m_fonts.append(std::nullopt); }
 
-    bool ChooseColor(uint32_t& colour) override {
-        colourRequests << colour;
-        if (m_colours.isEmpty()) {
-            ++unexpected;
-            return false;
-        }
-        const std::optional<uint32_t> answer = m_colours.takeFirst();
-        if (answer)
-            colour = *answer;
-        return answer.has_value();
-    }
-    bool ChooseFont(LogFont& font) override {
-        fontRequests << font;
-        if (m_fonts.isEmpty()) {
-            ++unexpected;
-            return false;
-        }
-        const std::optional<LogFont> answer = m_fonts.takeFirst();
-        if (answer)
-            font = *answer;
-        return answer.has_value();
-    }
+    bool ChooseColor(uint32_t& colour) override { return Take(m_colours, colourRequests, colour); }
+    bool ChooseFont(LogFont& font) override { return Take(m_fonts, fontRequests, font); }
 
     QList<uint32_t> colourRequests;
     QList<LogFont> fontRequests;
     int unexpected = 0;
 
 private:
+    template <class T> bool Take(QList<std::optional<T>>& answers, QList<T>& requests, T& value) {
+        requests << value;
+        if (answers.isEmpty()) {
+            ++unexpected;
+            return false;
+        }
+        const std::optional<T> answer = answers.takeFirst();
+        if (answer)
+            value = *answer;
+        return answer.has_value();
+    }
+
     QList<std::optional<uint32_t>> m_colours;
     QList<std::optional<LogFont>> m_fonts;
 };
