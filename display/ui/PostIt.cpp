@@ -8,6 +8,7 @@
 #include "resources/ResourceIds.h"
 
 #include <QAction>
+#include <QContextMenuEvent>
 #include <QFontMetrics>
 #include <QMenu>
 #include <QMouseEvent>
@@ -169,6 +170,10 @@ void CPostItMoverWnd::mousePressEvent(QMouseEvent* event) {
         });
         popup->popup(event->globalPosition().toPoint());
     }
+}
+
+void CPostItMoverWnd::contextMenuEvent(QContextMenuEvent* event) {
+    event->accept();
 }
 
 void CPostItMoverWnd::mouseMoveEvent(QMouseEvent* event) {

@@ -35,6 +35,7 @@
 #include "QtTestSupport.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -439,6 +440,11 @@ TEST_F(PostItTest, TheNotesMenuGreysEditAndDeletesTheNote) {
     Drag(second->m_pMoverWnd, QPoint(2, 2), QPoint(0, 100));
     Send(first->m_pMoverWnd, QEvent::MouseButtonPress, QPoint(2, 2), Qt::RightButton);
     EXPECT_EQ(view->CurrentNote(), first);
+    // The context-menu event that follows stops at the note: the view's Display menu does not open too.
+    QContextMenuEvent context(QContextMenuEvent::Mouse, QPoint(2, 2));
+    context.ignore();
+    QApplication::sendEvent(first->m_pMoverWnd, &context);
+    EXPECT_TRUE(context.isAccepted());
     QMenu* menu = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (auto* m = qobject_cast<QMenu*>(w); m && m->isVisible())
