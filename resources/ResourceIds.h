@@ -87,9 +87,13 @@ enum : int {
 // ---- Screen image --------------------------------------------------------------------------------
 enum : int {
     IDD_AUTO_REFRESH = 217, // "Auto Refresh Setup"
+    IDR_POSTIT = 202,       // a note's context menu, "PostIt"
+    IDD_ANNOTATION = 249,   // "Quorvex Annotation Dialog"
 
     IDS_DISPLAY_READ_FAILED = 127,    // "Could not read scope display image"
     IDS_DISPLAY_R9_UNSUPPORTED = 191, // no screen capture on R9xx instruments
+    IDS_NOTE_TOO_LARGE = 10127,       // a note's text does not fit the picture
+    IDS_TOO_MANY_NOTES = 10128,       // "Maximum allowed is %d"
 
     ID_DISPLAY_AUTOSIZE_FULL = 32786,
     ID_DISPLAY_WHITE_BACKGROUND = 32788, // "White background + Colors"
@@ -97,6 +101,9 @@ enum : int {
     ID_DISPLAY_AUTO_REFRESH = 32857,
     ID_DISPLAY_ALLOW_MULTIPLE = 32858,
     ID_DISPLAY_ANNOTATE = 32899,
+    ID_POSTIT_EDIT = 32901,
+    ID_POSTIT_DELETE = 32903,
+    ID_POSTIT_PROPERTIES = 32907,
     ID_DISPLAY_WHITE_NO_COLOR = 32913, // "White background  NO color"
     ID_DISPLAY_AUTOSIZE_FULL_FRONTPANEL = 32919,
 };

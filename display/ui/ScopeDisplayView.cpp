@@ -71,7 +71,7 @@ WindowMetrics SystemMetrics(const QWidget* w) {
 
 CScopeDisplayView::CScopeDisplayView(QWidget* parent) : QWidget(parent) {
     g_bDisplayAutoRefresh = FALSE;
-    ++g_nViewsCreated;
+    m_nViewNumber = ++g_nViewsCreated;
     ++g_nViews;
     // The picture covers the whole client: nothing is erased under it.
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -91,11 +91,13 @@ CScopeDisplayView::CScopeDisplayView(QWidget* parent) : QWidget(parent) {
     MapCommand(ID_FILE_PRINT, this, &CScopeDisplayView::OnFilePrint);
     MapCommand(ID_FILE_PRINT_DIRECT, this, &CScopeDisplayView::OnFilePrintDirect);
     MapCommand(ID_FILE_PRINT_PREVIEW, this, &CScopeDisplayView::OnFilePrintPreview);
+    MapNoteCommands();
     Create();
 }
 
 CScopeDisplayView::~CScopeDisplayView() {
     m_timer.stop();
+    m_pCurrentNote = nullptr;
     while (!m_Notes.empty())
         m_Notes.pop_back();
     if (--g_nViews == 0)

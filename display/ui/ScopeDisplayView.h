@@ -21,6 +21,7 @@
 #include <memory>
 #include <vector>
 
+class CPostIt;
 class CScopeDisplayDoc;
 class DisplayNote;
 class QToolBar;
@@ -56,6 +57,16 @@ public:
     std::vector<const DisplayNote*> Notes() const;
     // FALSE when the view holds kMaxNotes already (the note is then dropped).
     BOOL AddNote(std::unique_ptr<DisplayNote> note);
+    // Takes the note out of the list and deletes it; nothing when the view does not hold it.
+    void RemoveNote(const DisplayNote* note);
+
+    // The note commands: Annotate (32899), Edit and Properties (32901, 32907) and Delete (32903) of the
+    // current note, the one whose menu was opened or that was double-clicked last (none: nothing).
+    void OnDisplayAnnotate();
+    void OnPostItEdit();
+    void OnPostItDelete();
+    void SetCurrentNote(CPostIt* note) { m_pCurrentNote = note; }
+    CPostIt* CurrentNote() const { return m_pCurrentNote; }
 
     // Draws the picture into target: on screen stretched over it, printed with its shape kept and the
     // notes on it.
@@ -101,7 +112,11 @@ private:
     // The hand over a soft key while a front panel is open.
     void UpdateCursor(const QPoint& pos);
     void Print(int how);
+    void MapNoteCommands();
 
     QTimer m_timer;
     std::vector<std::unique_ptr<DisplayNote>> m_Notes;
+    CPostIt* m_pCurrentNote = nullptr;
+    // The display views made so far, this one included (the notes' window ids count them).
+    int m_nViewNumber = 0;
 };

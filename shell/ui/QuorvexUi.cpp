@@ -2,7 +2,9 @@
 #include "shell/ui/QuorvexUi.h"
 
 #include "comm/ui/CommDialogs.h"
+#include "display/ui/AnnotationDialog.h"
 #include "display/ui/FrontPanels.h"
+#include "display/ui/PostIt.h"
 #include "display/ui/ScopeDisplayDoc.h"
 #include "display/ui/ScopeDisplayView.h"
 #include "firmware/ui/FirmwareWizardDialog.h"
@@ -35,6 +37,7 @@ void InstallQuorvexUi(CQuorvexApp& app) {
     ProgressWindowHost::Install(&progressWindows);
     InstallCommDialogs();
     InstallThreeButtonQuestion();
+    InstallNoteChoosers();
 
     app.m_windows.createMainFrame = []() -> MainWindow* { return new CMainFrame; };
     app.m_windows.enableSplashScreen = [](BOOL enable) { CSplashWnd::EnableSplashScreen(enable); };
@@ -61,6 +64,8 @@ void InstallQuorvexUi(CQuorvexApp& app) {
         about.DoModal();
     };
     // The wizard finds the active instrument in the device list itself, to keep it as the list shares it.
+    // The idle processing brings the note moved last to the top once.
+    app.m_windows.raiseMovedNote = [] { RaiseMovedPostIt(); };
     app.m_windows.firmwareWizard = [](CDevice*) { RunFirmwareUpdateWizard(); };
     app.m_windows.firmwareFromFile = [](CDevice* device) { return RunUpdateScopeFirmwareDialog(device); };
 

@@ -4,6 +4,7 @@
 // soft keys; the shared toolbar; printing to a PDF; and pictures of the window, its preview and the
 // auto-refresh dialog.
 #include "BmpFixtures.h"
+#include "DisplayWindowFixture.h"
 
 #include "comm/NetworkDevice.h"
 #include "display/DisplayRules.h"
@@ -57,14 +58,6 @@ void Shoot(QWidget& w, const QString& name) {
     w.grab().save(kShots + QStringLiteral("/%1.png").arg(name));
 }
 
-int ColoursIn(const QImage& image) {
-    QSet<QRgb> colours;
-    for (int y = 0; y < image.height(); y += 3)
-        for (int x = 0; x < image.width(); x += 3)
-            colours.insert(image.pixel(x, y));
-    return int(colours.size());
-}
-
 // A note of one colour, as the notes of the picture will be drawn.
 class SolidNote : public DisplayNote {
 public:
@@ -116,43 +109,8 @@ bool Contains(const QStringList& commands, const QString& text) {
     return false;
 }
 
-class DisplayWindowTest : public ::testing::Test {
+class DisplayWindowTest : public DisplayWindowFixture {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(sim.Start());
-        frame = MakeTestMainFrame(app);
-        ASSERT_TRUE(frame);
-        tmpl = MakeDocTemplate<CScopeDisplayDoc, CChildFrame, CScopeDisplayView>(IDR_DISPLAY);
-        app.AddDocTemplate(tmpl);
-        frame->resize(1000, 760);
-        frame->show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
-        g_bDisplayAutoRefresh = FALSE;
-        g_bAutoRefreshSuspended = FALSE;
-    }
-    void TearDown() override {
-        app.CloseAllDocuments();
-        FlushDeletes();
-        EXPECT_FALSE(g_bReadingImage);
-        EXPECT_EQ(dialogs.UnexpectedCount(), 0) << dialogs.Runs().join(',').toStdString();
-        EXPECT_EQ(prompter.UnexpectedCount(), 0) << prompter.Texts().join('|').toStdString();
-    }
-    // The simulated instrument as the active one, with a personality, identified as at start-up.
-    CNetworkDevice* UseSim(const QString& personality = QString()) {
-        if (!personality.isEmpty())
-            sim.Instrument().Update([&](SimState& s) { ASSERT_TRUE(ApplySimPersonality(personality, s)); });
-        auto* device = new CNetworkDevice(BUS_NET, sim.Address(), QString());
-        const int index = app.m_DeviceList.Add(device);
-        app.m_DeviceList.SetActiveIndex(index);
-        device->Identify(0, 1.0f, 0);
-        return device;
-    }
-    CScopeDisplayDoc* Open() {
-        auto* doc = dynamic_cast<CScopeDisplayDoc*>(tmpl->OpenDocumentFile(QString(), TRUE));
-        if (doc)
-            QCoreApplication::processEvents();
-        return doc;
-    }
     QStringList Commands() { return sim.Transcript().Commands(); }
     // The next auto-refresh dialog answers OK with the button of that choice.
     void ChooseRefresh(int choice) {
@@ -164,16 +122,6 @@ protected:
             return dialog.result() == QDialog::Accepted ? IDOK : IDCANCEL;
         });
     }
-
-    TestProfile profile;
-    ScriptedPrompter prompter;
-    ScriptedDialogs dialogs;
-    TestClipboard clipboard;
-    ScriptedFileDialogs files;
-    SimInstance sim;
-    CQuorvexApp app;
-    CMainFrame* frame = nullptr;
-    DocTemplate* tmpl = nullptr;
 };
 } // namespace
 
