@@ -26,4 +26,12 @@ QString FirmwareFolder() {
     return UserDataFolder() + "/Firmware";
 }
 
+QString TracesFolder() {
+    return UserDataFolder() + "/Traces";
+}
+
+QString AsciiTracesFolder() {
+    return UserDataFolder() + "/ASCIITraces";
+}
+
 } // namespace AppPaths

@@ -14,4 +14,9 @@ QString UserTempFolder();
 QString ErrorLogFile();
 // The folder the firmware update downloads into, "Firmware" in the per-user data folder (not made here).
 QString FirmwareFolder();
+// The folder of the PC's trace files, "Traces" in the per-user data folder (not made here): the trace
+// list saves into it and the batch conversion reads from it.
+QString TracesFolder();
+// The batch conversion's text files, "ASCIITraces" in the per-user data folder (not made here).
+QString AsciiTracesFolder();
 } // namespace AppPaths

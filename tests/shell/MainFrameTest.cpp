@@ -373,8 +373,9 @@ TEST_F(MainFrameTest, CommandsFollowTheActiveInstrument) {
     EXPECT_FALSE(enabled(ID_FILE_NEW_PANEL_LIST));
     EXPECT_FALSE(enabled(ID_FILE_NEW_TRACE_LIST));
     EXPECT_FALSE(enabled(ID_FILE_NEW_FRONT_PANEL));
-    EXPECT_FALSE(enabled(ID_CONVERT_WAVEFORM));
-    EXPECT_FALSE(enabled(ID_BATCH_CONVERT_WAVEFORM));
+    // The conversions need no instrument, but not a Quillon one.
+    EXPECT_TRUE(enabled(ID_CONVERT_WAVEFORM));
+    EXPECT_TRUE(enabled(ID_BATCH_CONVERT_WAVEFORM));
 
     CDevice* kivo = ChooseDevice(BUS_NET, FAMILY_KIVO);
     kivo->IsMassStorageCapable = 0;
@@ -383,6 +384,8 @@ TEST_F(MainFrameTest, CommandsFollowTheActiveInstrument) {
     ChooseDevice(BUS_NET, FAMILY_QUILLON);
     EXPECT_FALSE(enabled(ID_FILE_NEW_MASS_STORAGE));
     EXPECT_TRUE(enabled(ID_SET_SCOPE_CLOCK));
+    EXPECT_FALSE(enabled(ID_CONVERT_WAVEFORM));
+    EXPECT_FALSE(enabled(ID_BATCH_CONVERT_WAVEFORM));
 }
 
 TEST_F(MainFrameTest, NewCommandsPauseTheDisplayRefreshWhileTheyOpen) {

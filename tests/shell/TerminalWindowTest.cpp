@@ -19,6 +19,7 @@
 #include "sim/core/SimHardcopy.h"
 #include "support/ScriptedPrompter.h"
 #include "support/ScriptedServices.h"
+#include "support/TestMainFrame.h"
 #include "support/TestProfile.h"
 
 #include "QtTestSupport.h"
@@ -66,12 +67,8 @@ class TerminalWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(sim.Start());
-        Profile::WriteInt("General", "WhatsNew", 200);
-        Profile::WriteInt("General", "FoundDevicesBefore", 1);
-        CSplashWnd::EnableSplashScreen(FALSE);
-        frame = new CMainFrame;
-        app.SetMainWnd(frame);
-        ASSERT_TRUE(frame->LoadFrame(IDR_MAINFRAME));
+        frame = CreateTestMainFrame(app);
+        ASSERT_TRUE(frame);
         frame->IdentifyActiveDeviceOnce();
         auto* device = new CNetworkDevice(BUS_NET, sim.Address(), QString());
         device->ModelFamily = FAMILY_CLASSIC;
