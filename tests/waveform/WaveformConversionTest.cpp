@@ -204,6 +204,25 @@ TEST_F(ConversionTest, ACancelCutsTheCurrentFileAndTheBatchGoesOn) {
     EXPECT_TRUE(prompter.Texts().isEmpty());
 }
 
+// The demo's "Traces" folder is seeded by the simulator; the batch converts what it writes.
+TEST_F(ConversionTest, TheSimulatorsTraceFilesConvert) {
+    QProcess qvsim;
+    qvsim.start(QStringLiteral(QUORVEX_BIN_DIR "/qvsim"), {QStringLiteral("--write-traces"), Path("Traces")});
+    ASSERT_TRUE(qvsim.waitForFinished(30000));
+    ASSERT_EQ(qvsim.exitCode(), 0) << qvsim.readAllStandardError().toStdString();
+    WaveformConversionOptions options;
+    options.m_nFileFormat = 1;
+    options.m_bIncludeHeader = 1;
+    EXPECT_EQ(WaveformConversion::ConvertFolder(Path("Traces"), Path("ASCII"), options, {}, {},
+                                                InstalledTemplatePath()),
+              2);
+    const QStringList c1 = Lines(Path("ASCII/C1.trc.txt"));
+    ASSERT_EQ(c1.size(), 5 + 10000);
+    EXPECT_EQ(c1[0], "QVSIM,1234,Waveform");
+    EXPECT_EQ(Lines(Path("ASCII/C2.trc.txt")).size(), 5 + 5000);
+    EXPECT_TRUE(prompter.Texts().isEmpty());
+}
+
 TEST(ConversionNames, UseSamePathAndNameReplacesOnlyTheFileNamesExtension) {
     const struct {
         const char* source;
