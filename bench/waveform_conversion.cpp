@@ -2,7 +2,7 @@
 // conversion (time and amplitude, comma, header), against numpy.savetxt writing the same times and volts
 // (two float64 columns, a comma) in the same run. Prints both rates, in points and MB of text a second,
 // and their ratio; best of a few runs each. The file read, the decoding and the writing are all timed on
-// our side; numpy's side times savetxt alone.
+// our side; numpy's side times savetxt alone. Each run writes a new file.
 #include "waveform/WaveformBlockBuilder.h"
 #include "waveform/WaveformConversion.h"
 
@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -40,6 +41,8 @@ times = np.arange(len(samples)) * float(np.float32(interval)) + float(start)
 columns = np.column_stack((times, volts))
 best = None
 for _ in range(int(runs)):
+    if os.path.exists(out):
+        os.remove(out)
     t0 = time.perf_counter()
     np.savetxt(out, columns, delimiter=',')
     elapsed = time.perf_counter() - t0
@@ -74,7 +77,8 @@ int main(int argc, char** argv) {
     QByteArray raw(qsizetype{kPoints} * 2, Qt::Uninitialized);
     for (int i = 0; i < kPoints; ++i) {
         // A noisy sine over the whole 16-bit range, so that the amplitudes take every length of text.
-        const int v = static_cast<int>(30000 * std::sin(i * 1e-4) + (i * 7919) % 2001 - 1000);
+        const int v = static_cast<int>(30000 * std::sin(i * 1e-4) +
+                                       static_cast<int>((int64_t{i} * 7919) % 2001) - 1000);
         p.samples[i] = v;
         const int16_t s = static_cast<int16_t>(v);
         std::memcpy(raw.data() + qsizetype{i} * 2, &s, 2);
@@ -99,6 +103,7 @@ int main(int argc, char** argv) {
 
     double best = 1e30;
     for (int run = 0; run < kRuns; ++run) {
+        QFile::remove(dest); // each run writes a new file, on either side
         const auto t0 = Clock::now();
         const BOOL written =
             WaveformConversion::ConvertFile(source, dest, TRUE, ',', FALSE, TRUE, {}, templatePath);
