@@ -67,9 +67,8 @@ class TerminalWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(sim.Start());
-        frame = CreateTestMainFrame(app);
+        frame = MakeTestMainFrame(app);
         ASSERT_TRUE(frame);
-        frame->IdentifyActiveDeviceOnce();
         auto* device = new CNetworkDevice(BUS_NET, sim.Address(), QString());
         device->ModelFamily = FAMILY_CLASSIC;
         device->Model = QStringLiteral("DX424");

@@ -1,8 +1,9 @@
-// The program's main window for tests of its commands and the windows inside it: What's New counts as
-// seen, an instrument as found before (no welcome) and the splash screen is off.
+// The program's main frame for a window test: made on the test's profile as a start with nothing to show
+// first (What's New seen, an instrument found before, no splash screen), loaded, and past its first
+// identification (of no instrument yet: nothing is sent), so that the windows a test opens inside it
+// talk to the instrument the test makes active.
 //
-//   CQuorvexApp app;
-//   CMainFrame* frame = CreateTestMainFrame(app);
+//   frame = MakeTestMainFrame(app);
 //   ASSERT_TRUE(frame);
 #pragma once
 
@@ -12,12 +13,15 @@
 #include "shell/ui/MainFrame.h"
 #include "shell/ui/SplashWnd.h"
 
-// The main window of app, made and loaded; null when it could not be loaded.
-inline CMainFrame* CreateTestMainFrame(CQuorvexApp& app) {
-    Profile::WriteInt("General", "WhatsNew", 200);
-    Profile::WriteInt("General", "FoundDevicesBefore", 1);
+// The frame, the application's main window; null when it could not be loaded.
+inline CMainFrame* MakeTestMainFrame(CQuorvexApp& app) {
+    Profile::WriteInt(QStringLiteral("General"), QStringLiteral("WhatsNew"), 200);
+    Profile::WriteInt(QStringLiteral("General"), QStringLiteral("FoundDevicesBefore"), 1);
     CSplashWnd::EnableSplashScreen(FALSE);
     auto* frame = new CMainFrame;
     app.SetMainWnd(frame);
-    return frame->LoadFrame(IDR_MAINFRAME) ? frame : nullptr;
+    if (!frame->LoadFrame(IDR_MAINFRAME))
+        return nullptr;
+    frame->IdentifyActiveDeviceOnce();
+    return frame;
 }

@@ -222,7 +222,7 @@ class ConvertCommandsTest : public ConvertDialogTest {
 protected:
     void SetUp() override {
         ConvertDialogTest::SetUp();
-        frame = CreateTestMainFrame(app);
+        frame = MakeTestMainFrame(app);
         ASSERT_TRUE(frame);
         tpl = InstalledTemplate();
         ASSERT_TRUE(tpl);

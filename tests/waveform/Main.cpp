@@ -1,3 +1,3 @@
-// The waveform tests run with a QApplication: the conversion's dialogs and commands need widgets.
+// The waveform tests run with a QApplication.
 #define QV_TEST_MAIN
 #include "QtTestSupport.h"
