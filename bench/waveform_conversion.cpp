@@ -1,7 +1,7 @@
 // Converting one large waveform file to text: a ".trc" of 10 M 16-bit points through the one-file
 // conversion (time and amplitude, comma, header), against numpy.savetxt writing the same times and volts
 // (two float64 columns, a comma) in the same run. Prints both rates, in points and MB of text a second,
-// and their ratio; best of a few runs each. The file read, the decoding and the writing are all timed on
+// and their ratio; best of several runs each. The file read, the decoding and the writing are all timed on
 // our side; numpy's side times savetxt alone. Each run writes a new file.
 #include "waveform/WaveformBlockBuilder.h"
 #include "waveform/WaveformConversion.h"
@@ -23,7 +23,10 @@
 namespace {
 
 constexpr int kPoints = 10'000'000;
-constexpr int kRuns = 3;
+// Best of so many runs: ours take about a second each, numpy's about twenty, so ours get more of them
+// and a burst of load elsewhere on the machine weighs on either side alike.
+constexpr int kOurRuns = 7;
+constexpr int kNumpyRuns = 3;
 constexpr float kGain = 3.0517578e-5f;
 constexpr float kOffset = -0.0371f;
 constexpr float kInterval = 2e-10f;
@@ -50,10 +53,9 @@ for _ in range(int(runs)):
 print(best, os.path.getsize(out))
 )";
 
-void Report(const char* label, double seconds, qint64 bytes) {
+void Report(const char* label, double seconds, qint64 bytes, int runs) {
     std::printf("%-34s %7.2f M points/s %8.1f MB/s  (%lld bytes in %.3f s, best of %d)\n", label,
-                kPoints / seconds / 1e6, bytes / seconds / 1e6, static_cast<long long>(bytes), seconds,
-                kRuns);
+                kPoints / seconds / 1e6, bytes / seconds / 1e6, static_cast<long long>(bytes), seconds, runs);
 }
 
 } // namespace
@@ -102,7 +104,7 @@ int main(int argc, char** argv) {
     block.clear();
 
     double best = 1e30;
-    for (int run = 0; run < kRuns; ++run) {
+    for (int run = 0; run < kOurRuns; ++run) {
         QFile::remove(dest); // each run writes a new file, on either side
         const auto t0 = Clock::now();
         const BOOL written =
@@ -121,7 +123,7 @@ int main(int argc, char** argv) {
     python.start("/usr/bin/python3",
                  {"-c", kNumpy, rawPath, dir.filePath("numpy.txt"), QString::number(kGain, 'g', 9),
                   QString::number(kOffset, 'g', 9), QString::number(kInterval, 'g', 9),
-                  QString::number(kHorizOffset, 'g', 17), QString::number(kRuns)});
+                  QString::number(kHorizOffset, 'g', 17), QString::number(kNumpyRuns)});
     if (!python.waitForFinished(600000) || python.exitCode() != 0) {
         std::fprintf(stderr, "numpy failed: %s\n", python.readAllStandardError().constData());
         return 1;
@@ -135,8 +137,8 @@ int main(int argc, char** argv) {
     }
 
     std::printf("%d points, time and amplitude, comma, header\n", kPoints);
-    Report("Quorvex one-file conversion", best, ourBytes);
-    Report("numpy.savetxt (float64, '%.18e')", numpySeconds, numpyBytes);
+    Report("Quorvex one-file conversion", best, ourBytes, kOurRuns);
+    Report("numpy.savetxt (float64, '%.18e')", numpySeconds, numpyBytes, kNumpyRuns);
     std::printf("ratio (points/s): %.1f\n", numpySeconds / best);
     return 0;
 }
