@@ -38,4 +38,8 @@ QString TracesFolder() {
     return UserDataFolder() + "/Traces";
 }
 
+QString AsciiTracesFolder() {
+    return UserDataFolder() + "/ASCIITraces";
+}
+
 } // namespace AppPaths

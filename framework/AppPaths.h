@@ -20,6 +20,9 @@ QString FirmwareFolder();
 // The instrument setups of the panel list, "Panels" in the per-user data folder (not made here).
 QString PanelsFolder();
 
-// The folder trace files are saved in by default, "Traces" in the per-user data folder (not made here).
+// The folder of the PC's trace files, "Traces" in the per-user data folder (not made here): the trace
+// list saves into it and the batch conversion reads from it.
 QString TracesFolder();
+// The batch conversion's text files, "ASCIITraces" in the per-user data folder (not made here).
+QString AsciiTracesFolder();
 } // namespace AppPaths

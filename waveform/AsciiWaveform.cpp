@@ -155,6 +155,43 @@ private:
     char* m_end = m_buffer.data();
 };
 
+// The amplitude text of each raw value of a record, in the single-column form: a record holds at most
+// 65536 different values, so each one's text is made once, the first time it comes up, and copied after
+// that. The texts are those of FormatAmplitude (at most 14 characters: "-1.23457E-308", "-NAN").
+class AmplitudeTexts {
+public:
+    AmplitudeTexts(bool words, long double gain, long double offset, bool histogram)
+        : m_base(words ? 32768 : 128), m_entries(words ? 65536 : 256), m_gain(gain), m_offset(offset),
+          m_histogram(histogram) {}
+
+    // Writes the text of value at out (which has room for kRoom characters); answers its end.
+    char* Write(char* out, int value) {
+        Entry& e = m_entries[static_cast<size_t>(value + m_base)];
+        if (e.length == 0) {
+            long double volts = value * m_gain - m_offset;
+            if (m_histogram)
+                volts = std::floor(volts + 0.5L);
+            char text[32];
+            const char* end = FormatAmplitude(text, static_cast<double>(volts));
+            e.length = static_cast<uint8_t>(end - text);
+            std::memcpy(e.text, text, e.length);
+        }
+        std::memcpy(out, e.text, sizeof e.text); // a whole entry: one fixed-size copy
+        return out + e.length;
+    }
+    static constexpr size_t kRoom = 15;
+
+private:
+    struct Entry {
+        uint8_t length = 0;
+        char text[kRoom] = {};
+    };
+    int m_base;
+    std::vector<Entry> m_entries;
+    long double m_gain, m_offset;
+    bool m_histogram;
+};
+
 char* Upper(char* begin, char* end) {
     for (char* p = begin; p != end; ++p)
         if (*p >= 'a' && *p <= 'z')
@@ -168,9 +205,118 @@ char* PadTo19(char* begin, char* end) {
     return end;
 }
 
+// "%.*g" of a finite normal value for precisions 1 to 19, worked out exactly in 128-bit integers: the
+// value is m x 2^e with m below 2^53, so value x 10^s (s the decimal places to the P-th digit) is
+// m x 10^s shifted by e, rounded to nearest with ties to even on the exact remainder as the C library
+// does. The time column's values are all of this kind; null for values of no such reach (s outside
+// 0..22, or the shift outside 1..127), which the caller formats in the general way.
+char* GeneralFromBinary(char* out, double value, int precision) {
+    static constexpr uint64_t kPow10[] = {1ull,
+                                          10ull,
+                                          100ull,
+                                          1000ull,
+                                          10000ull,
+                                          100000ull,
+                                          1000000ull,
+                                          10000000ull,
+                                          100000000ull,
+                                          1000000000ull,
+                                          10000000000ull,
+                                          100000000000ull,
+                                          1000000000000ull,
+                                          10000000000000ull,
+                                          100000000000000ull,
+                                          1000000000000000ull,
+                                          10000000000000000ull,
+                                          100000000000000000ull,
+                                          1000000000000000000ull,
+                                          10000000000000000000ull};
+    using U128 = unsigned __int128;
+    uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    const bool negative = (bits >> 63) != 0;
+    const int biased = static_cast<int>((bits >> 52) & 0x7ff);
+    const uint64_t m = (bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52);
+    const int e = biased - 1075; // value = m x 2^e
+    const int shift = -e;
+    if (shift < 1 || shift > 127)
+        return nullptr;
+    // The decimal exponent of the leading digit: from the binary one, then checked exactly.
+    // floor(b x log10(2)) as 78913 / 2^18 gives it for every binary exponent b of a double.
+    int exponent = ((biased - 1023) * 78913) >> 18;
+    const uint64_t low = kPow10[precision - 1], high = kPow10[precision];
+    uint64_t q = 0;
+    U128 rest = 0, half = U128{1} << (shift - 1);
+    for (int attempt = 0;; ++attempt) {
+        const int s = precision - 1 - exponent;
+        if (s < 0 || s > 22 || attempt > 2)
+            return nullptr;
+        // 10^s as a 128-bit number (above 10^19 as a product).
+        const U128 scale = s <= 19 ? U128{kPow10[s]} : U128{kPow10[19]} * kPow10[s - 19];
+        const U128 product = U128{m} * scale; // below 2^53 x 10^22 < 2^127
+        const U128 whole = product >> shift;
+        if (whole < low) {
+            --exponent;
+            continue;
+        }
+        if (whole >= high) {
+            ++exponent;
+            continue;
+        }
+        q = static_cast<uint64_t>(whole);
+        rest = product & ((U128{1} << shift) - 1);
+        break;
+    }
+    if (rest > half || (rest == half && (q & 1)))
+        ++q;
+    if (q == high) { // 9.99 became 10.0
+        q = low;
+        ++exponent;
+    }
+    char digits[24];
+    int n = static_cast<int>(std::to_chars(digits, digits + sizeof digits, q).ptr - digits);
+    while (n > 1 && digits[n - 1] == '0')
+        --n;
+
+    char* o = out;
+    if (negative)
+        *o++ = '-';
+    if (exponent < -4 || exponent >= precision) {
+        *o++ = digits[0];
+        if (n > 1) {
+            *o++ = '.';
+            o = std::copy(digits + 1, digits + n, o);
+        }
+        *o++ = 'e';
+        *o++ = exponent < 0 ? '-' : '+';
+        const int x = exponent < 0 ? -exponent : exponent;
+        if (x < 10)
+            *o++ = '0';
+        o = std::to_chars(o, o + 4, x).ptr;
+    } else if (exponent >= 0) {
+        const int whole = exponent + 1;
+        for (int i = 0; i < whole; ++i)
+            *o++ = i < n ? digits[i] : '0';
+        if (n > whole) {
+            *o++ = '.';
+            o = std::copy(digits + whole, digits + n, o);
+        }
+    } else {
+        *o++ = '0';
+        *o++ = '.';
+        o = std::fill_n(o, -exponent - 1, '0');
+        o = std::copy(digits, digits + n, o);
+    }
+    return o;
+}
+
 } // namespace
 
 char* FormatTimeValue(char* out, double value, int precision) {
+    if (precision >= 1 && precision <= 19 && std::isnormal(value)) {
+        if (char* end = GeneralFromBinary(out, value, precision))
+            return end;
+    }
     return std::to_chars(out, out + kMaxPrecision + 32, value, std::chars_format::general, precision).ptr;
 }
 
@@ -282,6 +428,7 @@ int WriteAsciiWaveformData(FILE* out, const WaveformTemplate* tpl, const unsigne
     const bool segmented = pointsPerSegment >= 1;
     const long double interval = horizInterval;
 
+    AmplitudeTexts amplitudes(words, gain, verticalOffset, histogram);
     LineBuffer buffer(out);
     long long k = 0;
     int segment = 0, inSegment = 0;
@@ -312,15 +459,10 @@ int WriteAsciiWaveformData(FILE* out, const WaveformTemplate* tpl, const unsigne
         }
         if (raw) {
             at = columns > 1 ? FormatColumnRawValue(at, value) : FormatRawValue(at, value);
+        } else if (columns > 1) {
+            at = FormatColumnAmplitude(at, static_cast<double>(value * gain - verticalOffset));
         } else {
-            long double volts = value * gain - verticalOffset;
-            if (columns > 1) {
-                at = FormatColumnAmplitude(at, static_cast<double>(volts));
-            } else {
-                if (histogram)
-                    volts = std::floor(volts + 0.5L);
-                at = FormatAmplitude(at, static_cast<double>(volts));
-            }
+            at = amplitudes.Write(at, value);
         }
         if (++g_WaveformColumn == columns) {
             *at++ = '\n';

@@ -83,6 +83,8 @@ CMainFrame::CMainFrame() {
     MapCommand(ID_FILE_NEW_MASS_STORAGE, this, &CMainFrame::OnFileNewMassStorage);
     MapCommand(ID_FILE_NEW_FRONT_PANEL, this, &CMainFrame::OnFileNewFrontPanel);
     MapCommand(ID_SET_SCOPE_CLOCK, this, &CMainFrame::OnSetScopeClock);
+    MapCommand(ID_CONVERT_WAVEFORM, this, &CMainFrame::OnConvertWaveform);
+    MapCommand(ID_BATCH_CONVERT_WAVEFORM, this, &CMainFrame::OnBatchConvertWaveform);
     MapCommand(ID_WHATS_NEW, this, &CMainFrame::OnWhatsNew);
     MapCommand(ID_AUTHORS, this, &CMainFrame::OnAuthors);
     for (int id : {ID_HELP_FINDER, ID_HELP, ID_CONTEXT_HELP, ID_DEFAULT_HELP})

@@ -59,6 +59,11 @@ public:
     // view's auto-size command asks for it too.
     void OnFileNewFrontPanel();
 
+    // Converts the waveform file source into the text file dest (no result; failures are told in message
+    // boxes), with the waveform template beside the program. Defined with the conversion's dialogs.
+    void ConvertWaveformFile(const QString& source, const QString& dest, BOOL timeColumn, char delimiter,
+                             BOOL rawValues, BOOL header, const std::function<int(int, int)>& progress);
+
     // The PC's local time, for the clock command.
     std::function<QDateTime()> m_localTime = [] { return QDateTime::currentDateTime(); };
 
@@ -89,6 +94,9 @@ private:
     void OnFileNewTraceList();
     void OnFileNewMassStorage();
     void OnSetScopeClock();
+    // Tools: one waveform file, or a folder of them, to text (waveform/ui/ConvertWaveformCommands.cpp).
+    void OnConvertWaveform();
+    void OnBatchConvertWaveform();
     void OnWhatsNew();
     void OnAuthors();
     void OnHelp();

@@ -2,12 +2,17 @@
 #include "sim/core/RolpServer.h"
 #include "sim/core/SerialTransport.h"
 #include "sim/core/SimPersonalities.h"
+#include "waveform/WaveformBlockBuilder.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QString>
 
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -52,6 +57,8 @@ void PrintHelp(std::FILE* out) {
                "                     (default 640x480x8; an 8-bit screen goes out RLE8-compressed\n"
                "                     when the hard-copy setup asks for BMPCOMP); a marker on it\n"
                "                     moves with every print, and a cross shows the last touch\n"
+               "  --write-traces DIR write two trace files of the simulated channels, C1.trc and C2.trc,\n"
+               "                     into the folder DIR (made when missing) and end\n"
                "  --help             this text\n"
                "\n"
                "In Quorvex, add a network device with the address given to --bind; for RS-232, start\n"
@@ -82,6 +89,49 @@ bool StartSerial(SerialTransport& port, const QString& link) {
     return true;
 }
 
+// Two waveform files as the trace list saves them: C1 a sine of 16-bit samples, C2 a square wave of 8-bit
+// ones. Answers the exit status.
+int WriteTraces(const QString& folder) {
+    const QString templatePath =
+        QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()).path() +
+        QStringLiteral("/R8xx.tpl");
+    WaveformTemplate* tpl = ReadWaveformTemplateFile(templatePath);
+    if (!tpl || !QDir().mkpath(folder)) {
+        std::fprintf(stderr, "qvsim: no template at '%s', or cannot make '%s'\n", qPrintable(templatePath),
+                     qPrintable(folder));
+        FreeWaveformTemplate(tpl);
+        return 1;
+    }
+    WaveformBlockParams c1;
+    c1.wordSamples = true;
+    c1.traceLabel = "C1";
+    c1.verticalGain = 1.0f / 25600;
+    for (int i = 0; i < 10000; ++i)
+        c1.samples.push_back(static_cast<int>(25600 * std::sin(i * 2 * M_PI / 2500)));
+    WaveformBlockParams c2;
+    c2.traceLabel = "C2";
+    c2.verticalGain = 1.0f / 100;
+    c2.verticalOffset = 0.5f;
+    for (int i = 0; i < 5000; ++i)
+        c2.samples.push_back((i / 500) % 2 ? 100 : -100);
+    int status = 0;
+    for (const auto& [name, params] : {std::pair{"C1.trc", &c1}, std::pair{"C2.trc", &c2}}) {
+        params->instrumentNumber = 1234;
+        params->horizInterval = 1e-9f;
+        params->horizOffset = -5e-6;
+        params->triggerTime = {7.25, 4, 13, 5, 3, 2009};
+        QByteArray block;
+        QFile file(QDir(folder).filePath(QString::fromLatin1(name)));
+        if (!BuildWaveformBlock(tpl, *params, block) || !file.open(QIODevice::WriteOnly) ||
+            file.write(block) != block.size()) {
+            std::fprintf(stderr, "qvsim: cannot write '%s'\n", qPrintable(file.fileName()));
+            status = 1;
+        }
+    }
+    FreeWaveformTemplate(tpl);
+    return status;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -102,11 +152,13 @@ int main(int argc, char** argv) {
         if ((!std::strcmp(arg, "--bind") || !std::strcmp(arg, "--transcript") ||
              !std::strcmp(arg, "--serial-link") || !std::strcmp(arg, "--personality") ||
              !std::strcmp(arg, "--screen") || !std::strcmp(arg, "--options") ||
-             !std::strcmp(arg, "--firmware-version")) &&
+             !std::strcmp(arg, "--firmware-version") || !std::strcmp(arg, "--write-traces")) &&
             i + 1 >= argc) {
             std::fprintf(stderr, "qvsim: %s needs a value\n", arg);
             return 2;
         }
+        if (!std::strcmp(arg, "--write-traces"))
+            return WriteTraces(QString::fromLocal8Bit(argv[++i]));
         if (!std::strcmp(arg, "--bind")) {
             address = QString::fromLocal8Bit(argv[++i]);
         } else if (!std::strcmp(arg, "--transcript")) {

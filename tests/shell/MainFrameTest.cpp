@@ -373,8 +373,9 @@ TEST_F(MainFrameTest, CommandsFollowTheActiveInstrument) {
     EXPECT_FALSE(enabled(ID_FILE_NEW_DISPLAY));
     EXPECT_FALSE(enabled(ID_FILE_NEW_PANEL_LIST));
     EXPECT_FALSE(enabled(ID_FILE_NEW_TRACE_LIST));
-    EXPECT_FALSE(enabled(ID_CONVERT_WAVEFORM));
-    EXPECT_FALSE(enabled(ID_BATCH_CONVERT_WAVEFORM));
+    // The conversions need no instrument, but not a Quillon one.
+    EXPECT_TRUE(enabled(ID_CONVERT_WAVEFORM));
+    EXPECT_TRUE(enabled(ID_BATCH_CONVERT_WAVEFORM));
 
     CDevice* kivo = ChooseDevice(BUS_NET, FAMILY_KIVO);
     kivo->IsMassStorageCapable = 0;
@@ -384,6 +385,8 @@ TEST_F(MainFrameTest, CommandsFollowTheActiveInstrument) {
     EXPECT_FALSE(enabled(ID_FILE_NEW_MASS_STORAGE));
     EXPECT_FALSE(enabled(ID_FILE_NEW_FRONT_PANEL));
     EXPECT_TRUE(enabled(ID_SET_SCOPE_CLOCK));
+    EXPECT_FALSE(enabled(ID_CONVERT_WAVEFORM));
+    EXPECT_FALSE(enabled(ID_BATCH_CONVERT_WAVEFORM));
 }
 
 TEST_F(MainFrameTest, NewCommandsPauseTheDisplayRefreshWhileTheyOpen) {

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <string>
 
 namespace {
 
@@ -343,6 +344,47 @@ TEST(AsciiWaveformNumbers, MatchTheCLibrary) {
         std::snprintf(expected, sizeof expected, "%-19d", v);
         *FormatColumnRawValue(actual, v) = '\0';
         ASSERT_STREQ(actual, expected) << v;
+    }
+}
+
+// The time column's values, and values at and beside the decimal midpoints where "%.*g" rounds one way
+// or the other, at every precision the time column can use up to the double's 17 digits.
+TEST(AsciiWaveformNumbers, TimesAndRoundingMidpointsMatchTheCLibrary) {
+    std::vector<double> values;
+    const float intervals[] = {2e-10f, 1e-9f, 4e-10f, 0.125f, 1.3e-7f, 3.3333333e-6f};
+    const double offsets[] = {-1e-3, -5e-6, 0.0, 2.5e-7, 12.0, -0.5};
+    std::mt19937_64 random(777);
+    std::uniform_int_distribution<long long> index(0, 20'000'000);
+    for (float interval : intervals) {
+        for (double offset : offsets) {
+            for (int i = 0; i < 300; ++i) {
+                const long long k = i < 50 ? i : index(random);
+                values.push_back(static_cast<double>(k * static_cast<long double>(interval) + offset));
+            }
+        }
+    }
+    // Midpoints: p digits, then a 5, at many scales; and the doubles on either side of each.
+    std::uniform_int_distribution<int> digit(0, 9), scale(-12, 12);
+    for (int p = 1; p <= 17; ++p) {
+        for (int i = 0; i < 200; ++i) {
+            std::string text = std::to_string(1 + digit(random) % 9) + ".";
+            for (int d = 1; d < p; ++d)
+                text += static_cast<char>('0' + digit(random));
+            text += "5e" + std::to_string(scale(random));
+            const double mid = std::strtod(text.c_str(), nullptr);
+            for (double v : {mid, std::nextafter(mid, 0.0), std::nextafter(mid, 1e300), -mid})
+                values.push_back(v);
+        }
+    }
+    for (double v : {9.5, 99.5, 0.95, 9.9999999999999995e-5, 0.5, 1.25e-7, 1e15, 123456789012345.0})
+        values.push_back(v);
+    char expected[512], actual[512];
+    for (double v : values) {
+        for (int p = 0; p <= 17; ++p) {
+            std::snprintf(expected, sizeof expected, "%.*g", p, v);
+            *FormatTimeValue(actual, v, p) = '\0';
+            ASSERT_STREQ(actual, expected) << std::hexfloat << v << " precision " << p;
+        }
     }
 }
 
