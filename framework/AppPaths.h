@@ -14,4 +14,9 @@ QString UserTempFolder();
 QString ErrorLogFile();
 // The folder the firmware update downloads into, "Firmware" in the per-user data folder (not made here).
 QString FirmwareFolder();
+// The folder that stands for floppy drive 'A' or 'B': profile "FirmwareUpdate", "FloppyA" / "FloppyB",
+// by default the system's floppy mount points /media/floppy0 and /media/floppy1.
+QString FloppyDriveFolder(char letter);
+// The folder the firmware floppies hold their files in, inside the drive's folder.
+inline constexpr const char* kFloppyFirmwareFolder = "VELMAR_P";
 } // namespace AppPaths
