@@ -334,7 +334,14 @@ public:
 
 class CFirmwareUpdateWizardCreateFloppy : public CFirmwareUpdateWizardPage {
 public:
-    enum { IDD = 213, IDC_DRIVE_A = 1213, IDC_UPGRADE = 1301, IDC_COUNT = 1235, IDC_PREPARE = 1236, IDC_WARNING = 1239 };
+    enum {
+        IDD = 213,
+        IDC_DRIVE_A = 1213,
+        IDC_UPGRADE = 1301,
+        IDC_COUNT = 1235,
+        IDC_PREPARE = 1236,
+        IDC_WARNING = 1239
+    };
     // The most a floppy takes of an image, and the room it must offer.
     static constexpr qint64 kPartSize = 1457000;
     CFirmwareUpdateWizardCreateFloppy() : CFirmwareUpdateWizardPage(IDD) {}

@@ -1,8 +1,8 @@
 // The wizard's floppy pages: when the instrument cannot be flashed over its link, the flash image (split
 // into floppy-sized parts when it is larger than one) and, for old firmware, a boot disk are written to
 // floppy disks that the instrument reads in its own drive; then the procedure to follow there.
-#include "firmware/FirmwareText.h"
 #include "firmware/ErrorLog.h"
+#include "firmware/FirmwareText.h"
 #include "firmware/FirmwareWizard.h"
 #include "firmware/FloppyDrives.h"
 #include "firmware/InternetFirmwareUpdate.h"
@@ -40,7 +40,8 @@ bool CopyOver(const QString& source, const QString& target) {
 
 // Writes bytes to a file made anew at path; 0, or the system's error number.
 int WriteNewFile(const QString& path, const char* bytes, qint64 count) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
         return errno ? errno : EIO;
     int error = 0;
@@ -81,29 +82,36 @@ BOOL CFirmwareUpdateWizardCreateFloppy::OnSetActive() {
     if (record.UseFlashImage) {
         const QString source = SourcePath(record.FlaFile);
         if (source.isEmpty())
-            QvMessageBox(MissingPath(record.FlaFile) + QLatin1String(kInvalidHandle), MB_OK | MB_ICONEXCLAMATION);
+            QvMessageBox(MissingPath(record.FlaFile) + QLatin1String(kInvalidHandle),
+                         MB_OK | MB_ICONEXCLAMATION);
         const int count = FloppyCount(source.isEmpty() ? 0 : QFileInfo(source).size(),
                                       BootDiskRuleHolds(state.currentVersion, record.FlaFile));
         const char* plural = count > 1 ? "s" : "";
         m_strCount = QString::asprintf(
             "%d floppy disk%s will now be created which will contain the necessary information for the "
-            "instrument to update it's own firmware.\nIf your scope is not equipped with a floppy disk drive, "
+            "instrument to update it's own firmware.\nIf your scope is not equipped with a floppy disk "
+            "drive, "
             "press Cancel and have your scope updated by a Velmar service center.",
             count, plural);
-        m_strPrepare = QString::asprintf("Prepare %d formatted 1.44Mb floppy disk%s, put one into the drive "
-                                         "specified above and click the &Next button to begin the preparation.",
-                                         count, plural);
-        m_strWarning = QStringLiteral("WARNING: Ensure that the created floppy disk(s) are used to update the "
-                                      "firmware ONLY on the previously selected scope model. Using them to "
-                                      "update other scopes may render them unusable.");
+        m_strPrepare =
+            QString::asprintf("Prepare %d formatted 1.44Mb floppy disk%s, put one into the drive "
+                              "specified above and click the &Next button to begin the preparation.",
+                              count, plural);
+        m_strWarning =
+            QStringLiteral("WARNING: Ensure that the created floppy disk(s) are used to update the "
+                           "firmware ONLY on the previously selected scope model. Using them to "
+                           "update other scopes may render them unusable.");
     } else {
-        m_strCount = QStringLiteral(
-            "1 floppy disk will now be created which will contain the necessary information to boot the scope "
-            "using the version you have just selected.\nIf your scope is not equipped with a floppy disk drive, "
-            "press Cancel, you can't boot from a floppy without a floppy drive anyway.");
+        m_strCount =
+            QStringLiteral("1 floppy disk will now be created which will contain the necessary information "
+                           "to boot the scope "
+                           "using the version you have just selected.\nIf your scope is not equipped with a "
+                           "floppy disk drive, "
+                           "press Cancel, you can't boot from a floppy without a floppy drive anyway.");
         m_strWarning = QStringLiteral(" ");
-        m_strPrepare = QStringLiteral("Prepare 1 formatted 1.44Mb floppy disk, put it into the drive specified "
-                                      "above and click the &Next button to prepare it.");
+        m_strPrepare =
+            QStringLiteral("Prepare 1 formatted 1.44Mb floppy disk, put it into the drive specified "
+                           "above and click the &Next button to prepare it.");
     }
     return CFirmwareUpdateWizardPage::OnSetActive();
 }
@@ -117,9 +125,10 @@ int CFirmwareUpdateWizardCreateFloppy::OnWizardNext() {
     if (!record.UseFlashImage) {
         if (!CreateBootDisk(folder))
             return Stay();
-        QvMessageBox(QStringLiteral("Insert into the scope the floppy labeled BOOTDISK you just prepared,\nthen "
-                                    "cycle the power and wait for the scope to reboot."),
-                     MB_OK | MB_ICONINFORMATION);
+        QvMessageBox(
+            QStringLiteral("Insert into the scope the floppy labeled BOOTDISK you just prepared,\nthen "
+                           "cycle the power and wait for the scope to reboot."),
+            MB_OK | MB_ICONINFORMATION);
         return CFirmwareUpdateWizardEnd::IDD;
     }
     const QString source = SourcePath(record.FlaFile);
@@ -133,10 +142,11 @@ int CFirmwareUpdateWizardCreateFloppy::OnWizardNext() {
     return next == kStay ? Stay() : next;
 }
 
-int CFirmwareUpdateWizardCreateFloppy::WriteOneFloppy(const QString& source, qint64 size, const QString& folder) {
+int CFirmwareUpdateWizardCreateFloppy::WriteOneFloppy(const QString& source, qint64 size,
+                                                      const QString& folder) {
     const QString name = State().record.FlaFile.toUpper();
-    if (QvMessageBox(QString::asprintf("Label a floppy %s\nthen insert it into drive %c", qUtf8Printable(name),
-                                       FloppyDriveLetter(m_nDrive)),
+    if (QvMessageBox(QString::asprintf("Label a floppy %s\nthen insert it into drive %c",
+                                       qUtf8Printable(name), FloppyDriveLetter(m_nDrive)),
                      MB_OKCANCEL | MB_ICONINFORMATION) == IDCANCEL)
         return kStay;
     const qint64 freeSpace = FloppyDrives::Instance().FreeSpace(FloppyDriveRoot(m_nDrive));
@@ -173,9 +183,10 @@ int CFirmwareUpdateWizardCreateFloppy::WriteSplitFloppies(const QString& source,
     }
     QFile input(source);
     if (!input.open(QIODevice::ReadOnly)) {
-        QvMessageBox(QString::asprintf("Error while reading file %s\n\nYou should reimport it from the website.",
-                                       qUtf8Printable(source)),
-                     MB_OK | MB_ICONEXCLAMATION);
+        QvMessageBox(
+            QString::asprintf("Error while reading file %s\n\nYou should reimport it from the website.",
+                              qUtf8Printable(source)),
+            MB_OK | MB_ICONEXCLAMATION);
         return kStay;
     }
     const int parts = int(size / kPartSize) + 1;
@@ -196,9 +207,10 @@ int CFirmwareUpdateWizardCreateFloppy::WriteSplitFloppies(const QString& source,
         }
         QDir().mkpath(folder);
         if (input.read(buffer.data(), partSize) != partSize) {
-            QvMessageBox(QString::asprintf("Error while reading file %s\n\nYou should reimport it from the website.",
-                                           qUtf8Printable(source)),
-                         MB_OK | MB_ICONEXCLAMATION);
+            QvMessageBox(
+                QString::asprintf("Error while reading file %s\n\nYou should reimport it from the website.",
+                                  qUtf8Printable(source)),
+                MB_OK | MB_ICONEXCLAMATION);
             return kStay;
         }
         const QString target = QStringLiteral("%1/%2%3").arg(folder, stem).arg(part);
@@ -219,27 +231,30 @@ int CFirmwareUpdateWizardCreateFloppy::CreateBootDisk(const QString& floppyFolde
     const FirmwareUpdateRecord& record = State().record;
     const QString name = record.BootDisk;
     const QString noBootDisk =
-        record.UseFlashImage ? QStringLiteral("There is currently no boot disk available for your scope.\nYou will "
-                                              "need to send the scope back to a Velmar repair center for update.")
-                             : QStringLiteral("There is currently no boot disk available for the requested "
-                                              "version.\nYou will have to go through the flash update.");
+        record.UseFlashImage
+            ? QStringLiteral("There is currently no boot disk available for your scope.\nYou will "
+                             "need to send the scope back to a Velmar repair center for update.")
+            : QStringLiteral("There is currently no boot disk available for the requested "
+                             "version.\nYou will have to go through the flash update.");
     CInternetFirmwareUpdate& client = Client();
     if (IsServerSource()) {
         bool download = true;
         if (!FindWizardFile(client.GetLocalDir(), name).isEmpty() &&
-            QvMessageBox(QString::asprintf("A file with the name %s already exists on the local disk.\nDo you "
-                                           "wish to use this file instead of downloading a new\ncopy from the "
-                                           "Velmar Web Site?",
-                                           qUtf8Printable(name)),
-                         MB_YESNO | MB_ICONQUESTION) == IDYES)
+            QvMessageBox(
+                QString::asprintf("A file with the name %s already exists on the local disk.\nDo you "
+                                  "wish to use this file instead of downloading a new\ncopy from the "
+                                  "Velmar Web Site?",
+                                  qUtf8Printable(name)),
+                MB_YESNO | MB_ICONQUESTION) == IDYES)
             download = false;
         if (download) {
             if (record.UseFlashImage &&
-                QvMessageBox(QStringLiteral("The version of software you currently have on your scope\ndoes not "
-                                            "support a multi-floppy update.\nHowever, the update can be performed "
-                                            "using a BOOT disk.\nThe image of this BOOT disk will now be downloaded "
-                                            "from the Velmar website."),
-                             MB_OKCANCEL | MB_ICONINFORMATION) == IDCANCEL)
+                QvMessageBox(
+                    QStringLiteral("The version of software you currently have on your scope\ndoes not "
+                                   "support a multi-floppy update.\nHowever, the update can be performed "
+                                   "using a BOOT disk.\nThe image of this BOOT disk will now be downloaded "
+                                   "from the Velmar website."),
+                    MB_OKCANCEL | MB_ICONINFORMATION) == IDCANCEL)
                 return 0;
             WaitCursor wait;
             if (name.isEmpty()) {
@@ -268,9 +283,10 @@ int CFirmwareUpdateWizardCreateFloppy::CreateBootDisk(const QString& floppyFolde
         }
         if (QDir().mkpath(floppyFolder) && CopyOver(SourcePath(name), floppyFolder + QLatin1Char('/') + name))
             return 1;
-        if (QvMessageBox(QStringLiteral("Cannot write .BIN file to floppy\nPossibly caused by insufficient space "
-                                        "on the floppy."),
-                         MB_RETRYCANCEL | MB_ICONEXCLAMATION) == IDCANCEL)
+        if (QvMessageBox(
+                QStringLiteral("Cannot write .BIN file to floppy\nPossibly caused by insufficient space "
+                               "on the floppy."),
+                MB_RETRYCANCEL | MB_ICONEXCLAMATION) == IDCANCEL)
             return 0;
     }
 }
@@ -283,10 +299,11 @@ void CFirmwareUpdateWizardProcedure::DoDataExchange(CDataExchange& dx) {
 
 BOOL CFirmwareUpdateWizardProcedure::OnInitDialog() {
     const FirmwareWizardState& state = State();
-    m_strFirstStep = BootDiskRuleHolds(state.currentVersion, state.record.FlaFile)
-                         ? QStringLiteral("Insert the floppy prepared earlier labeled BOOTDISK into the scope, "
-                                          "then cycle the power and wait for the scope to reboot.")
-                         : QStringLiteral("Disconnect ALL inputs and place the instrument in STOPPED trigger mode.");
+    m_strFirstStep =
+        BootDiskRuleHolds(state.currentVersion, state.record.FlaFile)
+            ? QStringLiteral("Insert the floppy prepared earlier labeled BOOTDISK into the scope, "
+                             "then cycle the power and wait for the scope to reboot.")
+            : QStringLiteral("Disconnect ALL inputs and place the instrument in STOPPED trigger mode.");
     return CFirmwareUpdateWizardPage::OnInitDialog();
 }
 

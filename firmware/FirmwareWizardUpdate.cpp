@@ -65,7 +65,8 @@ int FloppiesForLinkWithoutBinary(FirmwareWizardState& state) {
 int FlashOrFloppies(FirmwareWizardState& state) {
     if (!state.online)
         return CFirmwareUpdateWizardCreateFloppy::IDD;
-    if (const std::shared_ptr<CDevice> device = state.device.lock(); device && !device->SupportsBinaryTransfers())
+    if (const std::shared_ptr<CDevice> device = state.device.lock();
+        device && !device->SupportsBinaryTransfers())
         return FloppiesForLinkWithoutBinary(state);
     // A device gone from the list is refused on the update page, as a silent one is.
     return CFirmwareUpdateWizardUpdateFlash::IDD;
@@ -81,8 +82,8 @@ FirmwareAdvancedChooser& FirmwareAdvancedChooser::Fallback() {
 }
 
 BOOL BootDiskRuleHolds(const QString& currentVersion, const QString& flaFile) {
-    return VersionStringToInt(currentVersion) < kBootDiskVersion && !flaFile.startsWith(QLatin1String("R8")) &&
-           !flaFile.startsWith(QLatin1String("yt"));
+    return VersionStringToInt(currentVersion) < kBootDiskVersion &&
+           !flaFile.startsWith(QLatin1String("R8")) && !flaFile.startsWith(QLatin1String("yt"));
 }
 
 int DecideFirmwareUpdatePage(FirmwareWizardState& state) {
@@ -115,11 +116,12 @@ int DecideFirmwareUpdatePage(FirmwareWizardState& state) {
                    ? CFirmwareUpdateWizardShowUpdate::IDD
                    : CFirmwareUpdateWizardNoUpdate::IDD;
     }
-    QvMessageBox(QString::asprintf("This firmware update requires your\nInstrument to be currently running at "
-                                   "least version %s.\n\nYour instrument is currently running version "
-                                   "%s.\nThe update cannot proceed\n",
-                                   qUtf8Printable(record.MinVer), qUtf8Printable(current)),
-                 MB_OK | MB_ICONEXCLAMATION);
+    QvMessageBox(
+        QString::asprintf("This firmware update requires your\nInstrument to be currently running at "
+                          "least version %s.\n\nYour instrument is currently running version "
+                          "%s.\nThe update cannot proceed\n",
+                          qUtf8Printable(record.MinVer), qUtf8Printable(current)),
+        MB_OK | MB_ICONEXCLAMATION);
     return CFirmwareUpdateWizardNotAvailable::IDD;
 }
 
@@ -220,11 +222,12 @@ int CFirmwareUpdateWizardShowUpdate::DownloadStep() {
         QDateTime time;
         const int remoteSize = record.FlaFile.isEmpty() ? -1 : client.GetRemoteFileInfo(record.FlaFile, time);
         if (!local.isEmpty() && remoteSize >= 0 && quint32(QFileInfo(local).size()) == quint32(remoteSize) &&
-            QvMessageBox(QString::asprintf("A file with the name %s already exists on the local disk.\nDo you "
-                                           "wish to use this file instead of downloading a new\ncopy from the "
-                                           "Velmar Web Site?",
-                                           qUtf8Printable(record.FlaFile)),
-                         MB_YESNO | MB_ICONQUESTION) == IDYES)
+            QvMessageBox(
+                QString::asprintf("A file with the name %s already exists on the local disk.\nDo you "
+                                  "wish to use this file instead of downloading a new\ncopy from the "
+                                  "Velmar Web Site?",
+                                  qUtf8Printable(record.FlaFile)),
+                MB_YESNO | MB_ICONQUESTION) == IDYES)
             m_bDownload = FALSE;
         progress.DestroyWindow();
     }
@@ -289,9 +292,10 @@ int CFirmwareUpdateWizardUpdateFlash::OnWizardNext() {
         return Stay();
     }
     if (FlashFirmware(scope, image, &progress)) {
-        if (QvMessageBox(QStringLiteral("Flash update succeeded\nThe scope needs to be rebooted to run the new "
-                                        "version.\nReboot now ?"),
-                         MB_YESNO | MB_ICONQUESTION) == IDYES) {
+        if (QvMessageBox(
+                QStringLiteral("Flash update succeeded\nThe scope needs to be rebooted to run the new "
+                               "version.\nReboot now ?"),
+                MB_YESNO | MB_ICONQUESTION) == IDYES) {
             device->WriteString("$$DBE? 'BOOT'");
             state.rebootSent = TRUE;
         }
@@ -352,7 +356,8 @@ void CFirmwareUpdateWizardOtherFiles::OnDownload() {
     const QString source = SourcePath(name);
     if (QFileInfo(request.chosenPath) == QFileInfo(source))
         return; // the download is already there
-    const bool copied = !source.isEmpty() && (!QFileInfo::exists(request.chosenPath) || QFile::remove(request.chosenPath)) &&
+    const bool copied = !source.isEmpty() &&
+                        (!QFileInfo::exists(request.chosenPath) || QFile::remove(request.chosenPath)) &&
                         QFile::copy(source, request.chosenPath);
     if (!copied)
         QvMessageBox(QStringLiteral("File copy failed."), MB_OK | MB_ICONEXCLAMATION);

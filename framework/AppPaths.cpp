@@ -30,7 +30,8 @@ QString FirmwareFolder() {
 
 QString FloppyDriveFolder(char letter) {
     const bool b = letter == 'B' || letter == 'b';
-    return Profile::GetString(QStringLiteral("FirmwareUpdate"), b ? QStringLiteral("FloppyB") : QStringLiteral("FloppyA"),
+    return Profile::GetString(QStringLiteral("FirmwareUpdate"),
+                              b ? QStringLiteral("FloppyB") : QStringLiteral("FloppyA"),
                               b ? QStringLiteral("/media/floppy1") : QStringLiteral("/media/floppy0"));
 }
 

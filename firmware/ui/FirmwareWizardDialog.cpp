@@ -268,8 +268,8 @@ void BuildShowUpdate(CFirmwareWizardPageWidget* p, CFirmwareUpdateWizardSheet& s
                            "reads:"));
     Link(p, Page::IDC_READER_LINK, QStringLiteral("Adobe Acrobat Download Web Page"));
     Para(p, QStringLiteral("You can fetch the release notes before you download the update."));
-    QObject::connect(Button(p, Page::IDC_RELEASE_NOTES, QStringLiteral("Get Release Notes")), &QPushButton::clicked,
-                     p, [&page] { page.OnReleaseNotes(); });
+    QObject::connect(Button(p, Page::IDC_RELEASE_NOTES, QStringLiteral("Get Release Notes")),
+                     &QPushButton::clicked, p, [&page] { page.OnReleaseNotes(); });
     QObject::connect(Button(p, Page::IDC_ADVANCED, QStringLiteral("Advanced")), &QPushButton::clicked, p,
                      [&page] { page.OnAdvanced(); });
 }
