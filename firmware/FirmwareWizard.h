@@ -147,8 +147,10 @@ protected:
     QString SourceFolder() const;
     // The source's file of that name, found whatever its case; "" when there is none (or no name).
     QString SourcePath(const QString& fileName) const;
-    // The path a missing file is named by in the messages.
-    QString MissingPath(const QString& fileName) const;
+    // Tells that the source has no file of that name ("... invalid file handle.").
+    void TellMissing(const QString& fileName) const;
+    // Asks whether the local copy of that name serves instead of a download; TRUE for Yes.
+    static BOOL UseLocalCopy(const QString& fileName);
     // The owner of the page's progress windows (null without a window: the work runs without one).
     QWidget* Window() const;
     void SetWizardButtons(unsigned flags);

@@ -22,7 +22,6 @@
 
 namespace {
 constexpr int kFieldBuffer = 160;
-const char kInvalidHandle[] = " invalid file handle.\n\nCheck that this file is present there.";
 
 QString NoRoomText(qint64 freeSpace) {
     return freeSpace == 0 ? QStringLiteral("Floppy not ready !")
@@ -82,8 +81,7 @@ BOOL CFirmwareUpdateWizardCreateFloppy::OnSetActive() {
     if (record.UseFlashImage) {
         const QString source = SourcePath(record.FlaFile);
         if (source.isEmpty())
-            QvMessageBox(MissingPath(record.FlaFile) + QLatin1String(kInvalidHandle),
-                         MB_OK | MB_ICONEXCLAMATION);
+            TellMissing(record.FlaFile);
         const int count = FloppyCount(source.isEmpty() ? 0 : QFileInfo(source).size(),
                                       BootDiskRuleHolds(state.currentVersion, record.FlaFile));
         const char* plural = count > 1 ? "s" : "";
@@ -133,7 +131,7 @@ int CFirmwareUpdateWizardCreateFloppy::OnWizardNext() {
     }
     const QString source = SourcePath(record.FlaFile);
     if (source.isEmpty()) {
-        QvMessageBox(MissingPath(record.FlaFile) + QLatin1String(kInvalidHandle), MB_OK | MB_ICONEXCLAMATION);
+        TellMissing(record.FlaFile);
         return Stay();
     }
     const qint64 size = QFileInfo(source).size();
@@ -239,13 +237,7 @@ int CFirmwareUpdateWizardCreateFloppy::CreateBootDisk(const QString& floppyFolde
     CInternetFirmwareUpdate& client = Client();
     if (IsServerSource()) {
         bool download = true;
-        if (!FindWizardFile(client.GetLocalDir(), name).isEmpty() &&
-            QvMessageBox(
-                QString::asprintf("A file with the name %s already exists on the local disk.\nDo you "
-                                  "wish to use this file instead of downloading a new\ncopy from the "
-                                  "Velmar Web Site?",
-                                  qUtf8Printable(name)),
-                MB_YESNO | MB_ICONQUESTION) == IDYES)
+        if (!FindWizardFile(client.GetLocalDir(), name).isEmpty() && UseLocalCopy(name))
             download = false;
         if (download) {
             if (record.UseFlashImage &&

@@ -29,7 +29,6 @@ constexpr int kFieldBuffer = 160;
 // Firmware from this version on boots without a boot disk.
 constexpr int kBootDiskVersion = 80200;
 
-const char kInvalidHandle[] = " invalid file handle.\n\nCheck that this file is present there.";
 const char kRs232Floppies[] =
     "Instruments connected via the RS232 port do\nnot support automatic firmware updates.\nThe Wizard now "
     "has sufficient information from\nyour Instrument to create floppy disks which\nmay be used to manually "
@@ -137,8 +136,19 @@ QString CFirmwareUpdateWizardPage::SourcePath(const QString& fileName) const {
     return FindWizardFile(SourceFolder(), fileName);
 }
 
-QString CFirmwareUpdateWizardPage::MissingPath(const QString& fileName) const {
-    return SourceFolder() + QLatin1Char('/') + fileName;
+void CFirmwareUpdateWizardPage::TellMissing(const QString& fileName) const {
+    QvMessageBox(SourceFolder() + QLatin1Char('/') + fileName +
+                     QStringLiteral(" invalid file handle.\n\nCheck that this file is present there."),
+                 MB_OK | MB_ICONEXCLAMATION);
+}
+
+BOOL CFirmwareUpdateWizardPage::UseLocalCopy(const QString& fileName) {
+    return QvMessageBox(
+               QString::asprintf("A file with the name %s already exists on the local disk.\nDo you wish "
+                                 "to use this file instead of downloading a new\ncopy from the Velmar Web "
+                                 "Site?",
+                                 qUtf8Printable(fileName)),
+               MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
 // ---- ShowUpdate ------------------------------------------------------------------------------------
@@ -222,12 +232,7 @@ int CFirmwareUpdateWizardShowUpdate::DownloadStep() {
         QDateTime time;
         const int remoteSize = record.FlaFile.isEmpty() ? -1 : client.GetRemoteFileInfo(record.FlaFile, time);
         if (!local.isEmpty() && remoteSize >= 0 && quint32(QFileInfo(local).size()) == quint32(remoteSize) &&
-            QvMessageBox(
-                QString::asprintf("A file with the name %s already exists on the local disk.\nDo you "
-                                  "wish to use this file instead of downloading a new\ncopy from the "
-                                  "Velmar Web Site?",
-                                  qUtf8Printable(record.FlaFile)),
-                MB_YESNO | MB_ICONQUESTION) == IDYES)
+            UseLocalCopy(record.FlaFile))
             m_bDownload = FALSE;
         progress.DestroyWindow();
     }
@@ -237,7 +242,7 @@ int CFirmwareUpdateWizardShowUpdate::DownloadStep() {
             return kStay;
     }
     if (SourcePath(record.FlaFile).isEmpty()) {
-        QvMessageBox(MissingPath(record.FlaFile) + QLatin1String(kInvalidHandle), MB_OK | MB_ICONEXCLAMATION);
+        TellMissing(record.FlaFile);
         return kStay;
     }
     return FlashOrFloppies(state);

@@ -81,6 +81,14 @@ protected:
         m_state.online = 1;
     }
 
+    // The simulated classic instrument with a CPU option, identified and online.
+    void OnlineSimulator(SimInstance& sim) {
+        ASSERT_TRUE(sim.Start());
+        MakeClassic(sim, "MC0,FD0,HD0,CPUP");
+        Online(new CNetworkDevice(BUS_NET, sim.Address(), QString()));
+        m_app.GetActiveDevice()->ModelFamily = FAMILY_CLASSIC;
+    }
+
     QTemporaryDir m_ftpRoot;
 };
 
@@ -278,10 +286,7 @@ TEST_F(WizardUpdateTest, AnInstrumentOnRs232GetsFloppiesFromEitherSource) {
 TEST_F(WizardUpdateTest, UpdateFlashSendsTheImageAndRebootsOnYes) {
     FakeClock clock;
     SimInstance sim;
-    ASSERT_TRUE(sim.Start());
-    MakeClassic(sim, "MC0,FD0,HD0,CPUP");
-    Online(new CNetworkDevice(BUS_NET, sim.Address(), QString()));
-    m_app.GetActiveDevice()->ModelFamily = FAMILY_CLASSIC;
+    ASSERT_NO_FATAL_FAILURE(OnlineSimulator(sim));
     Record("8.1.0", "7.0", "8.2.5");
     m_state.record.FlaFile = "r8825.fla";
     m_state.latestVersion = "8.2.5";
@@ -459,10 +464,7 @@ TEST_F(WizardUpdateTest, OtherFilesListsAndSavesTheDownloads) {
 TEST_F(WizardUpdateTest, TheEndPageWaitsForTheRebootedInstrument) {
     FakeClock clock;
     SimInstance sim;
-    ASSERT_TRUE(sim.Start());
-    MakeClassic(sim, "MC0,FD0,HD0,CPUP");
-    Online(new CNetworkDevice(BUS_NET, sim.Address(), QString()));
-    m_app.GetActiveDevice()->ModelFamily = FAMILY_CLASSIC;
+    ASSERT_NO_FATAL_FAILURE(OnlineSimulator(sim));
     const struct {
         bool rebooted;
         int emptyReplies;
