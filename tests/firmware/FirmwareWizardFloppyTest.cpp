@@ -1,6 +1,7 @@
 // The wizard's floppies, written into temporary folders that stand for the drives, with their free space
 // injected: the image whole or split by its size, the part labels, the boot disk for old firmware, A: and
 // B:, a drive not ready or full, and the procedure page that follows.
+#include "FtpTestServer.h"
 #include "WizardTestSupport.h"
 
 #include "firmware/FloppyDrives.h"
@@ -247,4 +248,47 @@ TEST_F(WizardFloppyTest, ASplitNeedsAFlaNameAndTheProcedureFollowsTheRule) {
                   bootDisk);
     }
     EXPECT_EQ(procedure.OnWizardNext(), kOtherFiles);
+}
+
+TEST_F(WizardFloppyTest, OnTheServerPathTheBootDiskIsDownloadedUnlessTheLocalCopyServes) {
+    QTemporaryDir root;
+    FtpTestServer server;
+    ASSERT_TRUE(server.Start(root.path()));
+    const QString downloads = Path("Firmware");
+    QDir().mkpath(downloads);
+    Profile::WriteString("Paths", "Firmware", downloads);
+    m_client.m_source = CInternetFirmwareUpdate::kSourceServer;
+    ASSERT_TRUE(m_client.Connect(server.Host(), "qvdsofirmware", "qvdsofirmware", "quplinto", downloads));
+    Update("8.1.0", 1000);
+    m_state.record.Model = "R8434";
+    m_state.record.CurVer = "8.2.5";
+    m_state.record.BootDisk = "r8825boot.bin";
+    m_state.record.UseFlashImage = 0;
+    CFirmwareUpdateWizardCreateFloppy& page = m_sheet->m_CreateFloppy;
+    const QString useLocal =
+        "A file with the name r8825boot.bin already exists on the local disk.\nDo you wish to "
+        "use this file instead of downloading a new\ncopy from the Velmar Web Site?";
+
+    EXPECT_EQ(page.CreateBootDisk(Path("floppy0/VELMAR_P")), 1);
+    EXPECT_EQ(m_prompter.Texts(), QStringList{Label("'BOOTDISK R8434 8.2.5'", 'A')});
+    EXPECT_EQ(Read(Floppy(0, "r8825boot.bin")), server.FileBytes("r8825boot.bin"));
+
+    // The local copy serves: no download (the server's file has changed meanwhile).
+    m_prompter.Clear();
+    server.WriteFile("r8825boot.bin", QByteArray(30000, 'n'));
+    m_prompter.Answer(IDYES);
+    EXPECT_EQ(page.CreateBootDisk(Path("floppy0/VELMAR_P")), 1);
+    EXPECT_EQ(m_prompter.Texts(), QStringList({useLocal, Label("'BOOTDISK R8434 8.2.5'", 'A')}));
+    EXPECT_NE(Read(Floppy(0, "r8825boot.bin")), QByteArray(30000, 'n'));
+
+    // With the flash image chosen, the download is announced first; Cancel there gives up.
+    m_prompter.Clear();
+    m_state.record.UseFlashImage = 1;
+    m_prompter.Answer(IDNO);
+    m_prompter.Answer(IDCANCEL);
+    EXPECT_EQ(page.CreateBootDisk(Path("floppy0/VELMAR_P")), 0);
+    ASSERT_EQ(m_prompter.Texts().size(), 2);
+    EXPECT_TRUE(
+        m_prompter.Texts()[1].startsWith("The version of software you currently have on your scope\ndoes "
+                                         "not support a multi-floppy update."));
 }
