@@ -1,4 +1,4 @@
-// The firmware update wizard's sheet, the page history and the pages after the update decision.
+// The firmware update wizard's sheet, the page history and what every page does alike.
 #include "firmware/FirmwareWizard.h"
 
 #include "firmware/InternetFirmwareUpdate.h"
@@ -16,10 +16,6 @@ std::weak_ptr<CDevice> ActiveDeviceShared() {
     if (active < 0 || active >= list.GetCount())
         return {};
     return list.GetShared(active);
-}
-
-int DecideFirmwareUpdatePage(FirmwareWizardState&) {
-    return CFirmwareUpdateWizardNotAvailable::IDD;
 }
 
 // ---- the page -------------------------------------------------------------------------------------
@@ -106,60 +102,6 @@ int CFirmwareUpdateWizardPage::Stay() {
     if (!history.isEmpty() && history.last() == m_nIDTemplate)
         history.removeLast();
     return kStay;
-}
-
-// ---- the pages after the decision ----------------------------------------------------------------
-
-namespace {
-// The reader's download page; its host is a setting of the build.
-#ifndef QUORVEX_READER_ADDRESS
-#define QUORVEX_READER_ADDRESS "http://www.adobe.com"
-#endif
-QString ReaderPageAddress() {
-    return QStringLiteral(QUORVEX_READER_ADDRESS "/products/acrobat/readstep.html");
-}
-} // namespace
-
-BOOL CFirmwareUpdateWizardShowUpdate::OnSetActive() {
-    SetWizardButtons(PSWIZB_BACK | PSWIZB_NEXT);
-    MakeLink(IDC_READER_LINK, ReaderPageAddress());
-    return CFirmwareUpdateWizardPage::OnSetActive();
-}
-
-BOOL CFirmwareUpdateWizardUpdateFlash::OnSetActive() {
-    SetWizardButtons(PSWIZB_BACK | PSWIZB_NEXT);
-    return CFirmwareUpdateWizardPage::OnSetActive();
-}
-
-void CFirmwareUpdateWizardCreateFloppy::DoDataExchange(CDataExchange& dx) {
-    dx.Radio(IDC_DRIVE_A, m_nDrive);
-}
-
-BOOL CFirmwareUpdateWizardCreateFloppy::OnSetActive() {
-    SetWizardButtons(PSWIZB_BACK | PSWIZB_NEXT);
-    return CFirmwareUpdateWizardPage::OnSetActive();
-}
-
-BOOL CFirmwareUpdateWizardProcedure::OnSetActive() {
-    SetWizardButtons(PSWIZB_BACK | PSWIZB_NEXT);
-    return CFirmwareUpdateWizardPage::OnSetActive();
-}
-
-BOOL CFirmwareUpdateWizardOtherFiles::OnSetActive() {
-    SetWizardButtons(PSWIZB_BACK | PSWIZB_NEXT);
-    MakeLink(IDC_READER_LINK, ReaderPageAddress());
-    return CFirmwareUpdateWizardPage::OnSetActive();
-}
-
-BOOL CFirmwareUpdateWizardClosingPage::OnInitDialog() {
-    // The link's address is its own text, the maker's web address.
-    MakeLink(IDC_WEB_LINK, QString());
-    return CFirmwareUpdateWizardPage::OnInitDialog();
-}
-
-BOOL CFirmwareUpdateWizardClosingPage::OnSetActive() {
-    SetWizardButtons(PSWIZB_BACK | PSWIZB_FINISH);
-    return CFirmwareUpdateWizardPage::OnSetActive();
 }
 
 // ---- the sheet ----------------------------------------------------------------------------------

@@ -17,6 +17,7 @@
 #pragma once
 
 #include "firmware/FirmwareUpdateRecord.h"
+#include "framework/Service.h"
 #include "framework/Types.h"
 
 #include <QList>
@@ -48,6 +49,8 @@ struct FirmwareWizardState {
     QString serialNumber;
     QString version;
     FirmwareUpdateRecord record;
+    // Set when the instrument was told to reboot; the End page then waits for it.
+    BOOL rebootSent = FALSE;
 };
 
 // The program's one wizard state.
@@ -140,6 +143,14 @@ protected:
     FirmwareWizardState& State() const;
     CInternetFirmwareUpdate& Client() const;
     BOOL IsServerSource() const;
+    // Where the current source keeps its files: the download folder, or the CD's firmware folder.
+    QString SourceFolder() const;
+    // The source's file of that name, found whatever its case; "" when there is none (or no name).
+    QString SourcePath(const QString& fileName) const;
+    // Tells that the source has no file of that name ("... invalid file handle.").
+    void TellMissing(const QString& fileName) const;
+    // Asks whether the local copy of that name serves instead of a download; TRUE for Yes.
+    static BOOL UseLocalCopy(const QString& fileName);
     // The owner of the page's progress windows (null without a window: the work runs without one).
     QWidget* Window() const;
     void SetWizardButtons(unsigned flags);
@@ -156,9 +167,33 @@ private:
     QMap<int, QString> m_links;
 };
 
-// The page after identification, from the record that the identification's lookup filled. Until the
-// update pages do their work, no update is offered: every instrument goes to NotAvailable.
+// The page after identification, from the installed version (the identity's third field, kept as the
+// state's current version) and the record that the identification's lookup filled.
 int DecideFirmwareUpdatePage(FirmwareWizardState& state);
+
+// Whether the instrument needs a boot disk: firmware below 8.2.0 and a flash file whose name starts with
+// neither "R8" nor "yt" (in that case). It also decides whether Advanced offers the image choice.
+BOOL BootDiskRuleHolds(const QString& currentVersion, const QString& flaFile);
+
+// What the advanced version dialog is given and hands back.
+struct AdvancedVersionRequest {
+    const QStringList* candidates = nullptr;
+    CInternetFirmwareUpdate* client = nullptr;
+    int selected = 0;      // in: the line selected first; out (IDOK): the chosen candidate's index
+    int imageChoice = 1;   // 1 flash image (FLA), 0 boot-disk image (BIN)
+    int choiceOffered = 1; // whether the image choice may be changed
+    QString currentVersion;
+    QWidget* owner = nullptr;
+};
+
+// The advanced version dialog as the wizard runs it (firmware/ui installs the window's; tests script it).
+class FirmwareAdvancedChooser : public Service<FirmwareAdvancedChooser> {
+public:
+    // IDOK with the request's choice filled in, or IDCANCEL.
+    virtual int Run(AdvancedVersionRequest& request) = 0;
+    // Without a window system the dialog is cancelled.
+    static FirmwareAdvancedChooser& Fallback();
+};
 
 class CFirmwareUpdateWizardStart : public CFirmwareUpdateWizardPage {
 public:
@@ -261,43 +296,99 @@ public:
     BOOL m_bFocusSerialNumber = FALSE;
 };
 
-// The pages after the decision: their texts, their buttons and their links.
 class CFirmwareUpdateWizardShowUpdate : public CFirmwareUpdateWizardPage {
 public:
-    enum { IDD = 207, IDC_LATEST_RELEASE = 1210, IDC_READER_LINK = 1255 };
+    enum {
+        IDD = 207,
+        IDC_LATEST_RELEASE = 1210,
+        IDC_RELEASE_NOTES = 1214,
+        IDC_ADVANCED = 1259,
+        IDC_READER_LINK = 1255,
+        IDC_LATEST_LABEL = 1300
+    };
     CFirmwareUpdateWizardShowUpdate() : CFirmwareUpdateWizardPage(IDD) {}
+    void DoDataExchange(CDataExchange& dx) override;
     BOOL OnSetActive() override;
+    int OnWizardNext() override;
+    // "Get Release Notes".
+    void OnReleaseNotes();
+    // "Advanced": another candidate version, and for old firmware the boot-disk image instead.
+    void OnAdvanced();
+
+    QString m_strLatestRelease;
+    // Whether the flash image still has to be downloaded; every Next starts with it set.
+    BOOL m_bDownload = TRUE;
+
+private:
+    int DownloadStep();
 };
 
 class CFirmwareUpdateWizardUpdateFlash : public CFirmwareUpdateWizardPage {
 public:
-    enum { IDD = 208 };
+    enum { IDD = 208, IDC_UPGRADE = 1301 };
     CFirmwareUpdateWizardUpdateFlash() : CFirmwareUpdateWizardPage(IDD) {}
+    void DoDataExchange(CDataExchange& dx) override;
     BOOL OnSetActive() override;
+    int OnWizardNext() override;
+
+    QString m_strUpgrade;
 };
 
 class CFirmwareUpdateWizardCreateFloppy : public CFirmwareUpdateWizardPage {
 public:
-    enum { IDD = 213, IDC_DRIVE_A = 1213 };
+    enum {
+        IDD = 213,
+        IDC_DRIVE_A = 1213,
+        IDC_UPGRADE = 1301,
+        IDC_COUNT = 1235,
+        IDC_PREPARE = 1236,
+        IDC_WARNING = 1239
+    };
+    // The most a floppy takes of an image, and the room it must offer.
+    static constexpr qint64 kPartSize = 1457000;
     CFirmwareUpdateWizardCreateFloppy() : CFirmwareUpdateWizardPage(IDD) {}
     void DoDataExchange(CDataExchange& dx) override;
     BOOL OnSetActive() override;
+    int OnWizardNext() override;
+    // Writes the boot-disk image into the floppy folder; nonzero on success.
+    int CreateBootDisk(const QString& floppyFolder);
+
+    // How many floppies the page announces for an image of that size.
+    static int FloppyCount(qint64 imageSize, BOOL bootDisk);
 
     int m_nDrive = 0; // 0 A:, 1 B:
+    QString m_strUpgrade, m_strCount, m_strPrepare, m_strWarning;
+
+private:
+    int WriteOneFloppy(const QString& source, qint64 size, const QString& folder);
+    int WriteSplitFloppies(const QString& source, qint64 size, const QString& folder);
 };
 
 class CFirmwareUpdateWizardProcedure : public CFirmwareUpdateWizardPage {
 public:
-    enum { IDD = 214 };
+    enum { IDD = 214, IDC_FIRST_STEP = 1235 };
     CFirmwareUpdateWizardProcedure() : CFirmwareUpdateWizardPage(IDD) {}
+    void DoDataExchange(CDataExchange& dx) override;
+    BOOL OnInitDialog() override;
     BOOL OnSetActive() override;
+    int OnWizardNext() override;
+
+    QString m_strFirstStep;
 };
 
 class CFirmwareUpdateWizardOtherFiles : public CFirmwareUpdateWizardPage {
 public:
-    enum { IDD = 216, IDC_READER_LINK = 1255 };
+    enum { IDD = 216, IDC_FILES = 1215, IDC_DOWNLOAD = 1216, IDC_READER_LINK = 1255 };
     CFirmwareUpdateWizardOtherFiles() : CFirmwareUpdateWizardPage(IDD) {}
+    void DoDataExchange(CDataExchange& dx) override;
+    BOOL OnInitDialog() override;
     BOOL OnSetActive() override;
+    int OnWizardNext() override;
+    // "Download": the selected file, then a copy where the user chooses.
+    void OnDownload();
+
+    QStringList m_files;  // the list's lines
+    int m_nSelected = -1; // the list's selection
 };
 
 // NotAvailable, End and NoUpdate: Back and Finish, and the link to the maker's web site.
@@ -318,7 +409,11 @@ public:
 class CFirmwareUpdateWizardEnd : public CFirmwareUpdateWizardClosingPage {
 public:
     enum { IDD = 210 };
+    static constexpr int kOptionTries = 5;
+    static constexpr uint32_t kRetryWaitMs = 3000;
     CFirmwareUpdateWizardEnd() : CFirmwareUpdateWizardClosingPage(IDD) {}
+    // Waits for the instrument to come back after its reboot: it answers with its options again.
+    BOOL OnInitDialog() override;
 };
 
 class CFirmwareUpdateWizardNoUpdate : public CFirmwareUpdateWizardClosingPage {

@@ -1,6 +1,8 @@
 // Where the program's own files live on this machine.
 #include "framework/AppPaths.h"
 
+#include "framework/Profile.h"
+
 #include <QDir>
 #include <QStandardPaths>
 
@@ -40,6 +42,13 @@ QString TracesFolder() {
 
 QString AsciiTracesFolder() {
     return UserDataFolder() + "/ASCIITraces";
+}
+
+QString FloppyDriveFolder(char letter) {
+    const bool b = letter == 'B' || letter == 'b';
+    return Profile::GetString(QStringLiteral("FirmwareUpdate"),
+                              b ? QStringLiteral("FloppyB") : QStringLiteral("FloppyA"),
+                              b ? QStringLiteral("/media/floppy1") : QStringLiteral("/media/floppy0"));
 }
 
 } // namespace AppPaths

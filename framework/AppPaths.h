@@ -25,4 +25,9 @@ QString PanelsFolder();
 QString TracesFolder();
 // The batch conversion's text files, "ASCIITraces" in the per-user data folder (not made here).
 QString AsciiTracesFolder();
+// The folder that stands for floppy drive 'A' or 'B': profile "FirmwareUpdate", "FloppyA" / "FloppyB",
+// by default the system's floppy mount points /media/floppy0 and /media/floppy1.
+QString FloppyDriveFolder(char letter);
+// The folder the firmware floppies hold their files in, inside the drive's folder.
+inline constexpr const char* kFloppyFirmwareFolder = "VELMAR_P";
 } // namespace AppPaths

@@ -1,6 +1,7 @@
 // The firmware update wizard's window and its pages.
 #include "firmware/ui/FirmwareWizardDialog.h"
 
+#include "firmware/ui/FirmwareAdvancedDialog.h"
 #include "shell/ui/AboutDialogs.h"
 #include "shell/ui/Pictures.h"
 #include "shell/ui/StaticLink.h"
@@ -254,25 +255,23 @@ void BuildScopeData(CFirmwareWizardPageWidget* p, CFirmwareUpdateWizardSheet&) {
     Step(p, WithId(Plain(p, QStringLiteral("2.")), Page::IDC_STEP2), serial);
 }
 
-// A button of a later page whose work is not in this program yet.
-void Unavailable(QPushButton* button) {
-    button->setEnabled(false);
-}
-
-void BuildShowUpdate(CFirmwareWizardPageWidget* p, CFirmwareUpdateWizardSheet&) {
+void BuildShowUpdate(CFirmwareWizardPageWidget* p, CFirmwareUpdateWizardSheet& sheet) {
+    CFirmwareUpdateWizardShowUpdate& page = sheet.m_ShowUpdate;
     using Page = CFirmwareUpdateWizardShowUpdate;
     Para(p, QStringLiteral("An upgrade to the version shown below is available for your instrument."), true);
     auto* latest = Edit(p, Page::IDC_LATEST_RELEASE, true);
     auto* row = new QHBoxLayout;
-    row->addWidget(WithId(new QLabel(QStringLiteral("Latest Release"), p), 1300));
+    row->addWidget(WithId(new QLabel(QStringLiteral("Latest Release"), p), Page::IDC_LATEST_LABEL));
     row->addWidget(latest, 1);
     p->Column()->addLayout(row);
     Para(p, QStringLiteral("The release notes and the documentation are PDF files, which Adobe Acrobat "
                            "reads:"));
     Link(p, Page::IDC_READER_LINK, QStringLiteral("Adobe Acrobat Download Web Page"));
     Para(p, QStringLiteral("You can fetch the release notes before you download the update."));
-    Unavailable(Button(p, 1214, QStringLiteral("Get Release Notes")));
-    Unavailable(Button(p, 1259, QStringLiteral("Advanced")));
+    QObject::connect(Button(p, Page::IDC_RELEASE_NOTES, QStringLiteral("Get Release Notes")),
+                     &QPushButton::clicked, p, [&page] { page.OnReleaseNotes(); });
+    QObject::connect(Button(p, Page::IDC_ADVANCED, QStringLiteral("Advanced")), &QPushButton::clicked, p,
+                     [&page] { page.OnAdvanced(); });
 }
 
 void BuildUpdateFlash(CFirmwareWizardPageWidget* p, CFirmwareUpdateWizardSheet&) {
@@ -323,14 +322,16 @@ void BuildNotAvailable(CFirmwareWizardPageWidget* p, CFirmwareUpdateWizardSheet&
     WebsiteLine(p);
 }
 
-void BuildOtherFiles(CFirmwareWizardPageWidget* p, CFirmwareUpdateWizardSheet&) {
+void BuildOtherFiles(CFirmwareWizardPageWidget* p, CFirmwareUpdateWizardSheet& sheet) {
+    CFirmwareUpdateWizardOtherFiles& page = sheet.m_OtherFiles;
     Para(p, QStringLiteral("Further files, such as manuals, can be downloaded:"), true);
     auto* list = WithId(new QListWidget(p), 1215);
     list->setMinimumHeight(80);
     p->Column()->addWidget(list);
     Para(p, QStringLiteral("WARNING ! On-line manuals are normally large files !"));
     Para(p, QStringLiteral("Select a file and click \"Download\"."));
-    Unavailable(Button(p, 1216, QStringLiteral("Download")));
+    QObject::connect(Button(p, CFirmwareUpdateWizardOtherFiles::IDC_DOWNLOAD, QStringLiteral("Download")),
+                     &QPushButton::clicked, p, [&page] { page.OnDownload(); });
     Para(p, QStringLiteral("The documents are PDF files, which Adobe Acrobat reads:"));
     Link(p, CFirmwareUpdateWizardOtherFiles::IDC_READER_LINK,
          QStringLiteral("Adobe Acrobat Download Web Page"));
@@ -454,12 +455,19 @@ CFirmwareUpdateWizardDialog::CFirmwareUpdateWizardDialog(CFirmwareUpdateWizardSh
     column->addWidget(line);
     column->addLayout(buttons);
     sheet.AttachView(this);
+    // The advanced dialog is the window's own, unless another one (a test's) is in use.
+    if (!FirmwareAdvancedChooser::IsInstalled()) {
+        m_advanced = std::make_unique<FirmwareAdvancedWindow>();
+        FirmwareAdvancedChooser::Install(m_advanced.get());
+    }
     SetButtons(0);
     resize(600, 400);
 }
 
 CFirmwareUpdateWizardDialog::~CFirmwareUpdateWizardDialog() {
     m_sheet.AttachView(nullptr);
+    if (m_advanced)
+        FirmwareAdvancedChooser::Install(nullptr);
 }
 
 CFirmwareWizardPageWidget* CFirmwareUpdateWizardDialog::PageWidget(int index) const {
@@ -500,6 +508,22 @@ void CFirmwareUpdateWizardDialog::reject() {
         m_sheet.PressCancel();
     else
         Dialog::reject();
+}
+
+int FirmwareAdvancedWindow::Run(AdvancedVersionRequest& request) {
+    CFirmwareAdvancedDialog dialog(request.owner);
+    dialog.m_pCandidates = request.candidates;
+    dialog.m_pClient = request.client;
+    dialog.m_nSelected = request.selected;
+    dialog.m_nImageChoice = request.imageChoice;
+    dialog.m_bChoiceOffered = request.choiceOffered;
+    dialog.m_strCurrentVersion = request.currentVersion;
+    const int result = dialog.DoModal();
+    if (result == IDOK) {
+        request.selected = dialog.m_nSelected;
+        request.imageChoice = dialog.m_nImageChoice;
+    }
+    return result;
 }
 
 void RunFirmwareUpdateWizard() {

@@ -9,6 +9,8 @@
 
 #include <QWidget>
 
+#include <memory>
+
 class QPushButton;
 class QStackedWidget;
 class QVBoxLayout;
@@ -31,6 +33,12 @@ public:
 private:
     CFirmwareUpdateWizardPage& m_page;
     QVBoxLayout* m_column;
+};
+
+// The advanced version dialog, run for the wizard.
+class FirmwareAdvancedWindow : public FirmwareAdvancedChooser {
+public:
+    int Run(AdvancedVersionRequest& request) override;
 };
 
 class CFirmwareUpdateWizardDialog : public Dialog, public FirmwareWizardSheetView {
@@ -65,6 +73,7 @@ private:
     QPushButton* m_next;
     QPushButton* m_finish;
     QPushButton* m_cancel;
+    std::unique_ptr<FirmwareAdvancedWindow> m_advanced;
 };
 
 // The application's firmware wizard command: the wizard over the active instrument, modal.

@@ -20,7 +20,14 @@ QByteArray HeaderModeWord(SimHeaderMode mode) {
 
 void RegisterCommonCommands(SimDispatcher& d) {
     d.Add({"*IDN?"}, [](SimCommand& c) { c.Reply("*IDN", "*IDN", c.state.idn); });
-    d.Add({"*OPT?"}, [](SimCommand& c) { c.Reply("*OPT", "*OPT", c.state.options); });
+    d.Add({"*OPT?"}, [](SimCommand& c) {
+        if (c.state.emptyOptionReplies > 0) {
+            --c.state.emptyOptionReplies;
+            c.Reply("*OPT", "*OPT", QByteArray());
+        } else {
+            c.Reply("*OPT", "*OPT", c.state.options);
+        }
+    });
     d.Add({"*STB?"}, [](SimCommand& c) { c.Reply("*STB", "*STB", QByteArray::number(c.state.statusByte)); });
     d.Add({"*OPC?"}, [](SimCommand& c) { c.Reply("*OPC", "*OPC", "1"); });
     d.Add({"*CLS"}, [](SimCommand& c) { c.state.statusByte = 0; });

@@ -28,6 +28,8 @@ struct SimState {
     // Identification.
     QByteArray idn = "VELMAR,DX424,DX42400123,8.6.0";
     QByteArray options = "MC0,FD0"; // "*OPT?" without its header
+    // An instrument still starting after a reboot: the next this many "*OPT?" get an empty list.
+    int emptyOptionReplies = 0;
     // "$$OP_PRESENT? <name>" answers 1 for the names listed here.
     QList<QByteArray> presentOptions;
     SimIdentification identification; // the other identification queries (SimIdentifyCommands.cpp)

@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
@@ -110,18 +111,37 @@ TEST_F(WizardTest, AWalkThroughTheWindowAgainstTheInstrumentAndTheServer) {
                         .startsWith("Click the Next button to connect to the Velmar internet server"));
         w.Shot("identify-scope");
 
+        // The server offers 8.2.5: downloaded, flashed over the link, rebooted.
         w.Click(ID_WIZNEXT);
-        EXPECT_EQ(w.Page(), kNotAvailable);
+        EXPECT_EQ(w.Page(), kShowUpdate);
+        EXPECT_EQ(w.Text(CFirmwareUpdateWizardShowUpdate::IDC_LATEST_RELEASE), "8.2.5");
+        w.Shot("show-update");
+        w.Click(ID_WIZNEXT);
+        EXPECT_EQ(w.Page(), kUpdateFlash);
+        EXPECT_EQ(w.Text(CFirmwareUpdateWizardUpdateFlash::IDC_UPGRADE), "Upgrade from 8.1.0 to 8.2.5");
+        w.Shot("update-flash");
+        m_prompter.Answer(IDYES); // reboot now
+        w.Click(ID_WIZNEXT);
+        EXPECT_EQ(w.Page(), kOtherFiles);
+        EXPECT_EQ(sim.Instrument().State().storage.transfers.flashSizes, QList<qsizetype>{150000});
+        EXPECT_EQ(sim.Instrument().State().storage.transfers.flashCrcMismatches, 0);
+        EXPECT_TRUE(sim.Transcript().Commands().contains("$$DBE? 'BOOT'"));
+        auto* files = w.Control<QListWidget>(CFirmwareUpdateWizardOtherFiles::IDC_FILES);
+        ASSERT_NE(files, nullptr);
+        EXPECT_EQ(files->count(), 2);
+        w.Shot("other-files");
+        w.Click(ID_WIZNEXT);
+        EXPECT_EQ(w.Page(), kEnd);
         EXPECT_TRUE(w.Offers(ID_WIZFINISH));
         EXPECT_FALSE(dialog.Button(ID_WIZNEXT)->isVisible());
         auto* link = w.Control<CStaticLink>(CFirmwareUpdateWizardClosingPage::IDC_WEB_LINK);
         ASSERT_NE(link, nullptr);
         EXPECT_EQ(link->Target(), MakerWebAddress());
-        w.Shot("not-available");
+        w.Shot("end");
 
         // Back to Connected, the instrument taken away through Find Scope: the model is typed by hand.
-        w.Click(ID_WIZBACK);
-        w.Click(ID_WIZBACK);
+        for (int i = 0; i < 5; ++i)
+            w.Click(ID_WIZBACK);
         EXPECT_EQ(w.Page(), kConnected);
         w.Click(CFirmwareUpdateWizardConnected::IDC_FIND_SCOPE);
         w.Click(ID_WIZNEXT);
@@ -143,12 +163,12 @@ TEST_F(WizardTest, AWalkThroughTheWindowAgainstTheInstrumentAndTheServer) {
         w.Shot("scope-data");
         w.Click(ID_WIZNEXT); // 16 characters: refused, the focus goes to the serial number
         EXPECT_EQ(w.Page(), kScopeData);
-        EXPECT_EQ(m_prompter.Texts().value(0),
+        EXPECT_EQ(m_prompter.Texts().value(1),
                   "Invalid serial number; must be minimum 8, maximum 15 characters long.");
         EXPECT_TRUE(serial->hasFocus() || !dialog.isActiveWindow());
         serial->setText("SN-12345");
         w.Click(ID_WIZNEXT);
-        EXPECT_EQ(w.Page(), kNotAvailable);
+        EXPECT_EQ(w.Page(), kShowUpdate);
         EXPECT_EQ(WizardState().identity, "VELMAR," + models->itemText(1) + ",00000,7.9.0");
 
         // A server that refuses the account: NoConnection names the server alone.
@@ -167,12 +187,9 @@ TEST_F(WizardTest, AWalkThroughTheWindowAgainstTheInstrumentAndTheServer) {
             int page;
             const char* name;
         } later[] = {
-            {CFirmwareUpdateWizardShowUpdate::IDD, "show-update"},
-            {CFirmwareUpdateWizardUpdateFlash::IDD, "update-flash"},
             {CFirmwareUpdateWizardCreateFloppy::IDD, "create-floppy"},
             {CFirmwareUpdateWizardProcedure::IDD, "procedure"},
-            {CFirmwareUpdateWizardOtherFiles::IDD, "other-files"},
-            {CFirmwareUpdateWizardEnd::IDD, "end"},
+            {CFirmwareUpdateWizardNotAvailable::IDD, "not-available"},
             {CFirmwareUpdateWizardNoUpdate::IDD, "no-update"},
         };
         for (const auto& l : later) {
@@ -194,5 +211,5 @@ TEST_F(WizardTest, AWalkThroughTheWindowAgainstTheInstrumentAndTheServer) {
     });
     EXPECT_TRUE(m_app.ExecuteCommand(ID_FIRMWARE_UPDATE_WIZARD));
     EXPECT_EQ(dialogs.Runs(), QStringList{"CFirmwareUpdateWizardDialog"});
-    EXPECT_EQ(m_prompter.Texts().size(), 1);
+    EXPECT_EQ(m_prompter.Texts().size(), 2);
 }

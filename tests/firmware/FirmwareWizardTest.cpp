@@ -47,7 +47,7 @@ TEST_F(WizardTest, BackRetracesThePagesNextCameThrough) {
          {{'N', kConnected, {kStart}, kBackNext},
           {'N', kSelectScope, {kStart, kConnected}, kBackNext},
           {'N', kScopeData, {kStart, kConnected, kSelectScope}, kBackNext},
-          {'V', kNotAvailable, {kStart, kConnected, kSelectScope, kScopeData}, kBackFinish},
+          {'V', kShowUpdate, {kStart, kConnected, kSelectScope, kScopeData}, kBackNext},
           {'B', kScopeData, {kStart, kConnected, kSelectScope}, kBackNext},
           {'B', kSelectScope, {kStart, kConnected}, kBackNext},
           {'B', kConnected, {kStart}, kBackNext},
@@ -117,7 +117,7 @@ TEST_F(WizardTest, ASecondRunStartsAfreshButKeepsTheRecord) {
     ASSERT_EQ(Page(), kScopeData);
     m_sheet->m_ScopeData.m_strVersion = "8.1.0";
     m_sheet->PressNext();
-    ASSERT_EQ(Page(), kNotAvailable);
+    ASSERT_EQ(Page(), kShowUpdate);
     const QString model = m_state.model;
     EXPECT_EQ(m_state.record.Model, model);
     EXPECT_FALSE(m_state.record.CurVer.isEmpty());
@@ -333,18 +333,18 @@ TEST_F(WizardTest, ScopeDataChecksTheTypedVersionAndSerialNumber) {
         int page;
         const char* identityVersion; // the version the identity carries, when the page moved on
     } cases[] = {
-        {true, "7.95", "SN-12345", {}, kNotAvailable, "7.9.0"},
-        {true, "8.2.0", "SN-12345", {}, kNotAvailable, "8.2.0"},
+        {true, "7.95", "SN-12345", {}, kShowUpdate, "7.9.0"},
+        {true, "8.1.0", "SN-12345", {}, kShowUpdate, "8.1.0"},
         {true, "10.1.0", "SN-12345", kFormat.arg("10.1.0"), CFirmwareUpdateWizardPage::kStay, nullptr},
         {true, "8.12.0", "SN-12345", kFormat.arg("8.12.0"), CFirmwareUpdateWizardPage::kStay, nullptr},
         {true, "8", "SN-12345", kFormat.arg("8"), CFirmwareUpdateWizardPage::kStay, nullptr},
         {true, "0.0", "SN-12345", kInvalidVersion, CFirmwareUpdateWizardPage::kStay, nullptr},
         {true, "8.2.0", "1234567", kInvalidSerial, CFirmwareUpdateWizardPage::kStay, nullptr},
-        {true, "8.2.0", "12345678", {}, kNotAvailable, "8.2.0"},
-        {true, "8.2.0", "123456789012345", {}, kNotAvailable, "8.2.0"},
+        {true, "8.1.0", "12345678", {}, kShowUpdate, "8.1.0"},
+        {true, "8.1.0", "123456789012345", {}, kShowUpdate, "8.1.0"},
         {true, "8.2.0", "1234567890123456", kInvalidSerial, CFirmwareUpdateWizardPage::kStay, nullptr},
-        {false, "8.2.0", "", {}, kNotAvailable, "8.2.0"}, // a CD: no serial number asked
-        {false, "7.95", "", {}, kNotAvailable, "7.9.0"},
+        {false, "8.1.0", "", {}, kShowUpdate, "8.1.0"}, // a CD: no serial number asked
+        {false, "7.95", "", {}, kShowUpdate, "7.9.0"},
         {false, "0.0", "", kInvalidVersion, CFirmwareUpdateWizardPage::kStay, nullptr},
     };
     Open();

@@ -26,6 +26,13 @@ enum : int {
     kSelectScope = CFirmwareUpdateWizardSelectScope::IDD,
     kScopeData = CFirmwareUpdateWizardScopeData::IDD,
     kNotAvailable = CFirmwareUpdateWizardNotAvailable::IDD,
+    kShowUpdate = CFirmwareUpdateWizardShowUpdate::IDD,
+    kUpdateFlash = CFirmwareUpdateWizardUpdateFlash::IDD,
+    kCreateFloppy = CFirmwareUpdateWizardCreateFloppy::IDD,
+    kProcedure = CFirmwareUpdateWizardProcedure::IDD,
+    kOtherFiles = CFirmwareUpdateWizardOtherFiles::IDD,
+    kEnd = CFirmwareUpdateWizardEnd::IDD,
+    kNoUpdate = CFirmwareUpdateWizardNoUpdate::IDD,
 };
 
 // A page history to compare (Qt's own comparison of two empty lists trips the sanitizer).
