@@ -1,22 +1,15 @@
 // The firmware wizard's files on the PC.
 #include "firmware/WizardFiles.h"
 
+#include "firmware/FlashImageFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 QString FindWizardFile(const QString& folder, const QString& name) {
-    if (name.isEmpty() || folder.isEmpty())
-        return QString();
-    const QDir dir(folder);
-    const QString exact = dir.filePath(name);
-    if (QFileInfo(exact).isFile())
-        return exact;
-    const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& entry : entries)
-        if (entry.compare(name, Qt::CaseInsensitive) == 0)
-            return dir.filePath(entry);
-    return QString();
+    // No folder is no source: never the current folder.
+    return folder.isEmpty() ? QString() : FindFileInFolder(folder, name);
 }
 
 BOOL ReadWizardFlashImage(const QString& path, QByteArray& image) {
