@@ -6,6 +6,8 @@
 #include "framework/AppPaths.h"
 #include "framework/Clock.h"
 #include "framework/CommandTarget.h"
+#include "framework/FolderChooser.h"
+#include "framework/Profile.h"
 #include "framework/Prompter.h"
 #include "framework/Shell.h"
 #include "framework/StandardIds.h"
@@ -15,10 +17,12 @@
 #include "resources/Strings.h"
 #include "shell/DisplayFlags.h"
 #include "shell/PrivateFolder.h"
+#include "shell/ProgressDialog.h"
 #include "shell/RemoteFileName.h"
 #include "shell/ui/Pictures.h"
 #include "shell/ui/SharedDialogs.h"
 #include "storage/FileListRules.h"
+#include "storage/FileTransfers.h"
 #include "storage/ScopeDeviceFiles.h"
 #include "storage/ScopeDisk.h"
 #include "storage/ui/FileTreeView.h"
@@ -139,6 +143,13 @@ CFileList::CFileList(QWidget* parent) : QTreeWidget(parent) {
     MapCommand(ID_FILES_CREATE_DIRECTORY, [this] { OnCreateSubDirectory(); });
     MapUpdate(ID_FILES_CREATE_DIRECTORY, this, &CFileList::OnUpdateCreateSubDirectory);
     MapCommand(ID_FILES_VIEW_OPEN, [this] { OnViewOpen(); });
+    for (int id : {int(ID_FILES_TO_PC), int(ID_FILES_LIST_TO_PC)})
+        MapCommand(id, [this] { OnTransferDsoToPc(); });
+    for (int id : {int(ID_FILES_TO_DSO), int(ID_FILES_LIST_TO_DSO)})
+        MapCommand(id, [this] {
+            if (Tree)
+                Tree->OnTransferPcToDso();
+        });
     MapUpdate(ID_FILES_VIEW_OPEN, this, &CFileList::OnUpdateViewOpen);
 }
 
@@ -619,4 +630,37 @@ void CFileList::contextMenuEvent(QContextMenuEvent* event) {
 void CFileList::focusInEvent(QFocusEvent* event) {
     QTreeWidget::focusInEvent(event);
     g_bDisplayAutoRefresh = FALSE;
+}
+
+// ---- Instrument to PC ------------------------------------------------------------------------------
+
+void CFileList::OnTransferDsoToPc() {
+    if (SelectedNames().isEmpty()) {
+        QvMessageBox(QStringLiteral("You should first select the DSO file(s) to be transfered !"),
+                     MB_ICONEXCLAMATION);
+        return;
+    }
+    QString folder = Profile::GetString(QStringLiteral("MassStorage"), QStringLiteral("DropPath"));
+    FolderRequest request;
+    request.owner = this;
+    if (!FolderChooser::Instance().Choose(request, folder))
+        return;
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    Profile::WriteString(QStringLiteral("MassStorage"), QStringLiteral("DropPath"), folder);
+    if (Tree)
+        TreeItem = Tree->currentItem();
+    if (!FillDataSource())
+        return;
+    std::shared_ptr<CDevice> device = Tree ? Tree->Device() : nullptr;
+    if (!device)
+        return;
+    CProgressDialog progress(this, QStringLiteral("Quorvex File transfer progress"), 0,
+                             int(DataSource.Names.size()) + 3, 1, TRUE, TRUE);
+    progress.SetText(QStringLiteral("Please wait !"));
+    progress.SetPos(1);
+    CScopeDevice scope(device.get());
+    TransferFilesToPc(scope, IsDriveLetter(), DataSource.Path, DataSource.Names, folder,
+                      [&progress](int position) { progress.SetPos(position); });
+    progress.DestroyWindow();
 }
