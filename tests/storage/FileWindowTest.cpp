@@ -737,3 +737,50 @@ TEST_F(FileWindowTest, ClassicPicture) {
 }
 
 } // namespace
+
+TEST_F(FileWindowTest, TransferCommandsMoveFilesBothWaysAndRememberTheFolder) {
+    StartInstrument(true);
+    OpenWindow();
+    Select("SYSTEM (C:)");
+    Select("DATA");
+    const QString pc = m_dir.filePath("pc");
+    ASSERT_TRUE(QDir().mkpath(pc));
+
+    // to the PC: the selected row, into the folder picked, which is remembered
+    SelectRows({"REPORT.TXT"});
+    {
+        ScriptedFolderChooser chooser;
+        chooser.Select(pc);
+        EXPECT_TRUE(list->OnCmdMsg(ID_FILES_TO_PC, nullptr));
+    }
+    QFile original(Media("C/DATA/REPORT.TXT"));
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    QFile copy(pc + "/REPORT.TXT");
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), original.readAll());
+    EXPECT_EQ(Profile::GetString("MassStorage", "DropPath"), pc + "/");
+
+    // nothing selected: the message, no folder asked for
+    list->clearSelection();
+    {
+        ScriptedFolderChooser chooser;
+        prompter.Answer(IDOK);
+        list->OnTransferDsoToPc();
+        EXPECT_TRUE(chooser.requests.isEmpty());
+    }
+    EXPECT_EQ(prompter.Texts().value(0), "You should first select the DSO file(s) to be transfered !");
+
+    // to the instrument: the chosen PC file lands in the selected directory and the list shows it
+    {
+        QFile file(pc + "/upload.bin");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("uploaded bytes");
+    }
+    ScriptedFileDialogs files;
+    files.ChooseMany({pc + "/upload.bin"});
+    EXPECT_TRUE(tree->OnCmdMsg(ID_FILES_TO_DSO, nullptr));
+    QFile uploaded(Media("C/DATA/upload.bin"));
+    ASSERT_TRUE(uploaded.open(QIODevice::ReadOnly));
+    EXPECT_EQ(uploaded.readAll(), "uploaded bytes");
+    EXPECT_TRUE(Column(*list, 0).contains("upload.bin"));
+}
