@@ -31,6 +31,19 @@ void Dialog::accept() {
         QDialog::accept();
 }
 
+void Dialog::ChoiceButtons(Dialog* dialog, QHBoxLayout* row, std::initializer_list<ChoiceButton> buttons,
+                           int* choice) {
+    for (const ChoiceButton& b : buttons) {
+        auto* button = WithId(new QPushButton(QString::fromLatin1(b.text), dialog), b.id);
+        const int value = b.value;
+        connect(button, &QPushButton::clicked, dialog, [dialog, choice, value] {
+            *choice = value;
+            dialog->accept();
+        });
+        row->addWidget(button);
+    }
+}
+
 QHBoxLayout* Dialog::OkCancelRow(Dialog* dialog, QPushButton** ok, QPushButton** cancel) {
     auto* row = new QHBoxLayout;
     auto* okButton = WithId(new QPushButton(QStringLiteral("OK"), dialog), IDOK);

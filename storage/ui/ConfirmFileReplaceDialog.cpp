@@ -36,24 +36,13 @@ CConfirmFileReplaceDialog::CConfirmFileReplaceDialog(QWidget* parent) : Dialog(p
     top->addLayout(texts, 1);
     layout->addLayout(top);
     auto* buttons = new QHBoxLayout;
-    const struct {
-        int id;
-        const char* text;
-        int result;
-    } kButtons[] = {{IDC_YES, "Yes", REPLACE_YES},
-                    {IDC_YES_TO_ALL, "Yes to all", REPLACE_YES_TO_ALL},
-                    {IDC_NO, "No", REPLACE_NO},
-                    {IDC_CANCEL, "Cancel", REPLACE_CANCEL}};
-    for (const auto& b : kButtons) {
-        auto* button = WithId(new QPushButton(QString::fromLatin1(b.text), this), b.id);
-        const int result = b.result;
-        button->setDefault(b.id == IDC_YES);
-        connect(button, &QPushButton::clicked, this, [this, result] {
-            Result = result;
-            accept();
-        });
-        buttons->addWidget(button);
-    }
+    ChoiceButtons(this, buttons,
+                  {{IDC_YES, "Yes", REPLACE_YES},
+                   {IDC_YES_TO_ALL, "Yes to all", REPLACE_YES_TO_ALL},
+                   {IDC_NO, "No", REPLACE_NO},
+                   {IDC_CANCEL, "Cancel", REPLACE_CANCEL}},
+                  &Result);
+    GetDlgItem<QPushButton>(IDC_YES)->setDefault(true);
     layout->addLayout(buttons);
 }
 

@@ -86,20 +86,9 @@ CAutoExecDialog::CAutoExecDialog(QWidget* parent) : Dialog(parent) {
     top->addLayout(texts, 1);
     layout->addLayout(top);
     auto* buttons = new QHBoxLayout;
-    const struct {
-        int id;
-        const char* text;
-        int action;
-    } kButtons[] = {{IDC_VIEW, "View file", 0}, {IDC_EDIT, "Edit file", 1}, {IDC_EXECUTE, "Execute", 2}};
-    for (const auto& b : kButtons) {
-        auto* button = WithId(new QPushButton(QString::fromLatin1(b.text), this), b.id);
-        const int action = b.action;
-        connect(button, &QPushButton::clicked, this, [this, action] {
-            Action = action;
-            accept();
-        });
-        buttons->addWidget(button);
-    }
+    ChoiceButtons(this, buttons,
+                  {{IDC_VIEW, "View file", 0}, {IDC_EDIT, "Edit file", 1}, {IDC_EXECUTE, "Execute", 2}},
+                  &Action);
     auto* cancel = WithId(new QPushButton(QStringLiteral("Cancel"), this), IDC_CANCEL);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     buttons->addWidget(cancel);
