@@ -16,7 +16,10 @@
 
 #include <initializer_list>
 
+class QBoxLayout;
 class QHBoxLayout;
+class QPixmap;
+class QVBoxLayout;
 class QLineEdit;
 class QPushButton;
 
@@ -48,6 +51,10 @@ public:
     // OK and Cancel (ids IDOK and IDCANCEL) at the bottom right of dialog, OK the default.
     static QHBoxLayout* OkCancelRow(Dialog* dialog, QPushButton** ok = nullptr,
                                     QPushButton** cancel = nullptr);
+    // A row in layout with the picture (a label of control id iconId) at the top left and a column
+    // beside it, which is returned for the texts.
+    static QVBoxLayout* IconBesideTexts(Dialog* dialog, QBoxLayout* layout, int iconId,
+                                        const QPixmap& picture);
     // One button of ChoiceButtons: its control id, its text and the value it stores.
     struct ChoiceButton {
         int id;

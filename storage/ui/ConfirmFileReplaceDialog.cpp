@@ -12,11 +12,7 @@ CConfirmFileReplaceDialog::CConfirmFileReplaceDialog(QWidget* parent) : Dialog(p
     setWindowTitle(QStringLiteral("Confirm File Replace"));
     setWindowFlag(Qt::WindowStaysOnTopHint);
     auto* layout = new QVBoxLayout(this);
-    auto* top = new QHBoxLayout;
-    auto* icon = WithId(new QLabel(this), IDC_ICON);
-    icon->setPixmap(LoadIconResource(IDC_ICON).pixmap(32, 32));
-    top->addWidget(icon, 0, Qt::AlignTop);
-    auto* texts = new QVBoxLayout;
+    auto* texts = IconBesideTexts(this, layout, IDC_ICON, LoadIconResource(IDC_ICON).pixmap(32, 32));
     texts->addWidget(new QLabel(QStringLiteral("This media already contains a file named :"), this));
     texts->addWidget(WithId(new QLabel(this), IDC_FILE_NAME));
     texts->addWidget(new QLabel(QStringLiteral("Would you like to replace the existing file"), this));
@@ -33,8 +29,6 @@ CConfirmFileReplaceDialog::CConfirmFileReplaceDialog(QWidget* parent) : Dialog(p
     grid->addWidget(WithId(new QLabel(this), IDC_NEW_SIZE), 3, 1);
     grid->addWidget(WithId(new QLabel(this), IDC_NEW_DATE), 4, 1);
     texts->addLayout(grid);
-    top->addLayout(texts, 1);
-    layout->addLayout(top);
     auto* buttons = new QHBoxLayout;
     ChoiceButtons(this, buttons,
                   {{IDC_YES, "Yes", REPLACE_YES},

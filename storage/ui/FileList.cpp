@@ -75,16 +75,10 @@ int CFileList::SortDirection = 1;
 CAutoExecDialog::CAutoExecDialog(QWidget* parent) : Dialog(parent) {
     setWindowTitle(QStringLiteral("Quorvex"));
     auto* layout = new QVBoxLayout(this);
-    auto* top = new QHBoxLayout;
-    auto* icon = WithId(new QLabel(this), IDC_ICON);
-    icon->setPixmap(LoadIconResource(IDC_ICON).pixmap(32, 32));
-    top->addWidget(icon, 0, Qt::AlignTop);
-    auto* texts = new QVBoxLayout;
+    auto* texts = IconBesideTexts(this, layout, IDC_ICON, LoadIconResource(IDC_ICON).pixmap(32, 32));
     texts->addWidget(
         new QLabel(QStringLiteral("Select the action you want to take on this AutoExec file :"), this));
     texts->addWidget(WithId(new QLabel(this), IDC_FILE_NAME));
-    top->addLayout(texts, 1);
-    layout->addLayout(top);
     auto* buttons = new QHBoxLayout;
     ChoiceButtons(this, buttons,
                   {{IDC_VIEW, "View file", 0}, {IDC_EDIT, "Edit file", 1}, {IDC_EXECUTE, "Execute", 2}},
