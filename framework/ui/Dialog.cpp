@@ -4,8 +4,11 @@
 #include "framework/ui/DialogRunner.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 Dialog::Dialog(QWidget* parent) : QDialog(parent) {}
 
@@ -29,6 +32,30 @@ int Dialog::ResultCode(int qtResult) {
 void Dialog::accept() {
     if (OnOK())
         QDialog::accept();
+}
+
+QVBoxLayout* Dialog::IconBesideTexts(Dialog* dialog, QBoxLayout* layout, int iconId, const QPixmap& picture) {
+    auto* top = new QHBoxLayout;
+    auto* icon = WithId(new QLabel(dialog), iconId);
+    icon->setPixmap(picture);
+    top->addWidget(icon, 0, Qt::AlignTop);
+    auto* texts = new QVBoxLayout;
+    top->addLayout(texts, 1);
+    layout->addLayout(top);
+    return texts;
+}
+
+void Dialog::ChoiceButtons(Dialog* dialog, QHBoxLayout* row, std::initializer_list<ChoiceButton> buttons,
+                           int* choice) {
+    for (const ChoiceButton& b : buttons) {
+        auto* button = WithId(new QPushButton(QString::fromLatin1(b.text), dialog), b.id);
+        const int value = b.value;
+        connect(button, &QPushButton::clicked, dialog, [dialog, choice, value] {
+            *choice = value;
+            dialog->accept();
+        });
+        row->addWidget(button);
+    }
 }
 
 QHBoxLayout* Dialog::OkCancelRow(Dialog* dialog, QPushButton** ok, QPushButton** cancel) {

@@ -14,7 +14,12 @@
 #include <QDialog>
 #include <QString>
 
+#include <initializer_list>
+
+class QBoxLayout;
 class QHBoxLayout;
+class QPixmap;
+class QVBoxLayout;
 class QLineEdit;
 class QPushButton;
 
@@ -46,6 +51,20 @@ public:
     // OK and Cancel (ids IDOK and IDCANCEL) at the bottom right of dialog, OK the default.
     static QHBoxLayout* OkCancelRow(Dialog* dialog, QPushButton** ok = nullptr,
                                     QPushButton** cancel = nullptr);
+    // A row in layout with the picture (a label of control id iconId) at the top left and a column
+    // beside it, which is returned for the texts.
+    static QVBoxLayout* IconBesideTexts(Dialog* dialog, QBoxLayout* layout, int iconId,
+                                        const QPixmap& picture);
+    // One button of ChoiceButtons: its control id, its text and the value it stores.
+    struct ChoiceButton {
+        int id;
+        const char* text;
+        int value;
+    };
+    // Adds a button per choice to row; a click stores the choice's value in *choice and closes the
+    // dialog as OK does.
+    static void ChoiceButtons(Dialog* dialog, QHBoxLayout* row, std::initializer_list<ChoiceButton> buttons,
+                              int* choice);
     // The range check of an integer field: empty when text is a whole number in min..max, else the
     // message that says what to enter.
     static QString IntegerProblem(const QString& text, int min, int max);

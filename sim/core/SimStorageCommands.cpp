@@ -331,6 +331,26 @@ void DirectoryQuery(SimCommand& c) {
     const QByteArray third = args.size() > 2 ? args[2].text : QByteArray();
     const bool quoted = args.size() > 2 && args[2].quoted;
 
+    // "DIR? DISK,<L>:<path>,FILE,"<L>:<path><name>"": the file's date, "dd.mm.yyyy,hh:mm,<size>".
+    if (args.size() >= 4 && !quoted && third.toUpper() == "FILE" && args[1].text.size() >= 2 &&
+        args[1].text[1] == ':') {
+        const char fileLetter = static_cast<char>(QChar::fromLatin1(args[1].text[0]).toUpper().toLatin1());
+        SimMedium* fileMedium = storage.drives.contains(fileLetter) ? &storage.drives[fileLetter] : nullptr;
+        QStringList parts;
+        const int readable = ReadableCode(fileMedium);
+        if (readable || !ResolvePath(*fileMedium, args[3].text, fileLetter, &parts) ||
+            !QFileInfo(FolderOf(*fileMedium, parts)).isFile()) {
+            Fail(c, readable ? readable : kExrNoSuchFile);
+            c.Reply("DIR", "DIRECTORY", "\"\"");
+            return;
+        }
+        const QFileInfo file(FolderOf(*fileMedium, parts));
+        QByteArray date, time;
+        DateAndTime(file.lastModified().toSecsSinceEpoch(), false, &date, &time);
+        c.Reply("DIR", "DIRECTORY", date + ',' + time + ',' + QByteArray::number(file.size()));
+        return;
+    }
+
     if (drive && !quoted && third.toUpper() == "INFOS") {
         QByteArray value = "\"Unknown\",\"\",\"\",0,0,\"\"";
         if (medium && medium->present && !medium->folder.isEmpty())

@@ -6,6 +6,8 @@
 #include "framework/AppPaths.h"
 #include "framework/Clock.h"
 #include "framework/CommandTarget.h"
+#include "framework/FolderChooser.h"
+#include "framework/Profile.h"
 #include "framework/Prompter.h"
 #include "framework/Shell.h"
 #include "framework/StandardIds.h"
@@ -15,10 +17,12 @@
 #include "resources/Strings.h"
 #include "shell/DisplayFlags.h"
 #include "shell/PrivateFolder.h"
+#include "shell/ProgressDialog.h"
 #include "shell/RemoteFileName.h"
 #include "shell/ui/Pictures.h"
 #include "shell/ui/SharedDialogs.h"
 #include "storage/FileListRules.h"
+#include "storage/FileTransfers.h"
 #include "storage/ScopeDeviceFiles.h"
 #include "storage/ScopeDisk.h"
 #include "storage/ui/FileTreeView.h"
@@ -71,31 +75,14 @@ int CFileList::SortDirection = 1;
 CAutoExecDialog::CAutoExecDialog(QWidget* parent) : Dialog(parent) {
     setWindowTitle(QStringLiteral("Quorvex"));
     auto* layout = new QVBoxLayout(this);
-    auto* top = new QHBoxLayout;
-    auto* icon = WithId(new QLabel(this), IDC_ICON);
-    icon->setPixmap(LoadIconResource(IDC_ICON).pixmap(32, 32));
-    top->addWidget(icon, 0, Qt::AlignTop);
-    auto* texts = new QVBoxLayout;
+    auto* texts = IconBesideTexts(this, layout, IDC_ICON, LoadIconResource(IDC_ICON).pixmap(32, 32));
     texts->addWidget(
         new QLabel(QStringLiteral("Select the action you want to take on this AutoExec file :"), this));
     texts->addWidget(WithId(new QLabel(this), IDC_FILE_NAME));
-    top->addLayout(texts, 1);
-    layout->addLayout(top);
     auto* buttons = new QHBoxLayout;
-    const struct {
-        int id;
-        const char* text;
-        int action;
-    } kButtons[] = {{IDC_VIEW, "View file", 0}, {IDC_EDIT, "Edit file", 1}, {IDC_EXECUTE, "Execute", 2}};
-    for (const auto& b : kButtons) {
-        auto* button = WithId(new QPushButton(QString::fromLatin1(b.text), this), b.id);
-        const int action = b.action;
-        connect(button, &QPushButton::clicked, this, [this, action] {
-            Action = action;
-            accept();
-        });
-        buttons->addWidget(button);
-    }
+    ChoiceButtons(this, buttons,
+                  {{IDC_VIEW, "View file", 0}, {IDC_EDIT, "Edit file", 1}, {IDC_EXECUTE, "Execute", 2}},
+                  &Action);
     auto* cancel = WithId(new QPushButton(QStringLiteral("Cancel"), this), IDC_CANCEL);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     buttons->addWidget(cancel);
@@ -139,6 +126,13 @@ CFileList::CFileList(QWidget* parent) : QTreeWidget(parent) {
     MapCommand(ID_FILES_CREATE_DIRECTORY, [this] { OnCreateSubDirectory(); });
     MapUpdate(ID_FILES_CREATE_DIRECTORY, this, &CFileList::OnUpdateCreateSubDirectory);
     MapCommand(ID_FILES_VIEW_OPEN, [this] { OnViewOpen(); });
+    for (int id : {int(ID_FILES_TO_PC), int(ID_FILES_LIST_TO_PC)})
+        MapCommand(id, [this] { OnTransferDsoToPc(); });
+    for (int id : {int(ID_FILES_TO_DSO), int(ID_FILES_LIST_TO_DSO)})
+        MapCommand(id, [this] {
+            if (Tree)
+                Tree->OnTransferPcToDso();
+        });
     MapUpdate(ID_FILES_VIEW_OPEN, this, &CFileList::OnUpdateViewOpen);
 }
 
@@ -619,4 +613,37 @@ void CFileList::contextMenuEvent(QContextMenuEvent* event) {
 void CFileList::focusInEvent(QFocusEvent* event) {
     QTreeWidget::focusInEvent(event);
     g_bDisplayAutoRefresh = FALSE;
+}
+
+// ---- Instrument to PC ------------------------------------------------------------------------------
+
+void CFileList::OnTransferDsoToPc() {
+    if (SelectedNames().isEmpty()) {
+        QvMessageBox(QStringLiteral("You should first select the DSO file(s) to be transfered !"),
+                     MB_ICONEXCLAMATION);
+        return;
+    }
+    QString folder = Profile::GetString(QStringLiteral("MassStorage"), QStringLiteral("DropPath"));
+    FolderRequest request;
+    request.owner = this;
+    if (!FolderChooser::Instance().Choose(request, folder))
+        return;
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    Profile::WriteString(QStringLiteral("MassStorage"), QStringLiteral("DropPath"), folder);
+    if (Tree)
+        TreeItem = Tree->currentItem();
+    if (!FillDataSource())
+        return;
+    std::shared_ptr<CDevice> device = Tree ? Tree->Device() : nullptr;
+    if (!device)
+        return;
+    CProgressDialog progress(this, QStringLiteral("Quorvex File transfer progress"), 0,
+                             int(DataSource.Names.size()) + 3, 1, TRUE, TRUE);
+    progress.SetText(QStringLiteral("Please wait !"));
+    progress.SetPos(1);
+    CScopeDevice scope(device.get());
+    TransferFilesToPc(scope, IsDriveLetter(), DataSource.Path, DataSource.Names, folder,
+                      [&progress](int position) { progress.SetPos(position); });
+    progress.DestroyWindow();
 }

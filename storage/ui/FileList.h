@@ -74,6 +74,8 @@ public:
     void OnColumnClick(int column);
     int CompareItems(int row1, int row2, int column) const;
     void OnViewOpen();
+    // The selected rows into a PC folder the user picks (remembered in MassStorage/DropPath).
+    void OnTransferDsoToPc();
     void OnDelete();
     void OnCreateSubDirectory();
     void OnSelectAll();

@@ -2,9 +2,11 @@
 #include "storage/ui/FileTreeView.h"
 
 #include "comm/Device.h"
+#include "comm/ScopeDevice.h"
 #include "framework/Clock.h"
 #include "framework/CommandTarget.h"
 #include "framework/DocTemplate.h"
+#include "framework/FileDialogs.h"
 #include "framework/Menu.h"
 #include "framework/Prompter.h"
 #include "framework/StandardIds.h"
@@ -17,6 +19,7 @@
 #include "shell/QuorvexApp.h"
 #include "shell/ui/MainFrame.h"
 #include "shell/ui/Pictures.h"
+#include "storage/FileTransfers.h"
 #include "storage/ScopeDisk.h"
 #include "storage/ui/FileList.h"
 
@@ -133,6 +136,8 @@ CFileTreeView::CFileTreeView(QWidget* parent) : QTreeWidget(parent) {
     });
 
     MapCommand(ID_REFRESH, [this] { OnRefreshWindow(); });
+    for (int id : {int(ID_FILES_TO_DSO), int(ID_FILES_LIST_TO_DSO)})
+        MapCommand(id, [this] { OnTransferPcToDso(); });
     MapCommand(ID_FILES_REFRESH_ROOT, [this] { OnRefreshWindow(); });
     MapCommand(ID_FILES_REFRESH_MEDIUM, [this] { OnRefreshBranch(); });
     MapCommand(ID_FILES_REFRESH_DIRECTORY, [this] { OnRefreshBranch(); });
@@ -684,4 +689,66 @@ void CFileTreeView::mousePressEvent(QMouseEvent* event) {
 void CFileTreeView::focusInEvent(QFocusEvent* event) {
     QTreeWidget::focusInEvent(event);
     g_bDisplayAutoRefresh = FALSE;
+}
+
+// ---- PC to instrument ------------------------------------------------------------------------------
+
+void CFileTreeView::OnTransferPcToDso() {
+    FileDialogRequest request;
+    request.filter = QStringLiteral("DSO Files (*.*)|*.*||");
+    request.flags = OFN_ALLOWMULTISELECT | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
+    request.owner = this;
+    if (RunFileDialog(request) != IDOK)
+        return;
+    WritePcFilesToItem(currentItem(),
+                       request.chosenPaths.isEmpty() ? QStringList{request.chosenPath} : request.chosenPaths);
+}
+
+BOOL CFileTreeView::WritePcFilesToItem(QTreeWidgetItem* target, const QStringList& pcPaths) {
+    const FileTreeItemKind kind = GetItemKind(target);
+    if (kind == ITEM_NONE || kind == ITEM_ROOT)
+        return FALSE;
+    CurrentDiskName = GetDiskItemName(target);
+    std::shared_ptr<CDevice> device = Device();
+    CScopeDisk* disk = DiskOfItem(target);
+    if (!device || !disk || FindDiskIndex(CurrentDiskName) < 0)
+        return FALSE;
+    QString mediumText;
+    if (IsDriveLetter())
+        GetItemPath(target, mediumText);
+    else
+        mediumText = disk->GetDiskName(disk->ScopeDiskType);
+
+    CProgressDialog progress(this, QStringLiteral("Quorvex File transfer progress"), 0,
+                             int(pcPaths.size()) + 3, 1, TRUE, TRUE);
+    progress.SetText(QStringLiteral("Please wait !"));
+    progress.SetPos(1);
+    if (kind == ITEM_MEDIUM)
+        CurrentDir = IsDriveLetter() ? QStringLiteral("\\") : QStringLiteral("VELMAR_1.DIR");
+    else
+        CurrentDir = GetDirectoryPath(target);
+    if (!disk->ChangeDirectory(CurrentDir))
+        return TRUE;
+
+    CScopeDevice scope(device.get());
+    ReplaceChoice choice = REPLACE_NO;
+    bool written = false;
+    int position = 2;
+    for (const QString& path : pcPaths) {
+        progress.SetPos(position);
+        if (choice != REPLACE_YES_TO_ALL) {
+            choice = ConfirmReplaceOnScope(*disk, path, CurrentDir);
+            if (choice == REPLACE_NO)
+                continue;
+            if (choice == REPLACE_CANCEL)
+                break;
+        }
+        if (CopyFileToScope(scope, *disk, mediumText, path) == 1)
+            written = true;
+        ++position;
+    }
+    progress.DestroyWindow();
+    if (written)
+        ReloadBranch(target);
+    return TRUE;
 }

@@ -90,7 +90,13 @@ public:
     // The drive letter of the current medium, from the medium object.
     char CurrentDriveLetter() const;
 
+    // Writes PC files into the item's directory, each after the replace question (Yes to all asks no
+    // more, No skips the file, Cancel ends the loop) and the checks of CopyFileToScope; the item is
+    // reloaded when something was written. FALSE when the item is no medium's and nothing was tried.
+    BOOL WritePcFilesToItem(QTreeWidgetItem* target, const QStringList& pcPaths);
+
     // Commands.
+    void OnTransferPcToDso();
     void OnRefreshWindow();
     void OnRefreshBranch();
     void OnFormat();

@@ -6,6 +6,7 @@
 #include "resources/ResourceIds.h"
 #include "shell/QuorvexApp.h"
 #include "shell/ui/MainMenu.h"
+#include "storage/ui/ConfirmFileReplaceDialog.h"
 #include "storage/ui/FileTreeView.h"
 
 MenuEntry MassStoragePopup() {
@@ -26,6 +27,7 @@ MenuEntry MassStoragePopup() {
 }
 
 void RegisterFileWindow(CQuorvexApp& app) {
+    InstallConfirmFileReplaceDialog();
     Menus::Register(IDR_MASS_STORAGE,
                     {MainMenu::FilePopup(), MainMenu::ScopePopup(), MassStoragePopup(),
                      MainMenu::ToolsPopup(), MainMenu::WindowPopup(), MainMenu::HelpPopup()});

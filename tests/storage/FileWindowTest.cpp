@@ -19,6 +19,7 @@
 #include "sim/core/RolpServer.h"
 #include "sim/core/SimPersonalities.h"
 #include "storage/ScopeDisk.h"
+#include "storage/ui/ConfirmFileReplaceDialog.h"
 #include "storage/ui/FileList.h"
 #include "storage/ui/FileTreeView.h"
 #include "support/ScriptedPrompter.h"
@@ -737,3 +738,84 @@ TEST_F(FileWindowTest, ClassicPicture) {
 }
 
 } // namespace
+
+TEST_F(FileWindowTest, TransferCommandsMoveFilesBothWaysAndRememberTheFolder) {
+    StartInstrument(true);
+    OpenWindow();
+    Select("SYSTEM (C:)");
+    Select("DATA");
+    const QString pc = m_dir.filePath("pc");
+    ASSERT_TRUE(QDir().mkpath(pc));
+
+    // to the PC: the selected row, into the folder picked, which is remembered
+    SelectRows({"REPORT.TXT"});
+    {
+        ScriptedFolderChooser chooser;
+        chooser.Select(pc);
+        EXPECT_TRUE(list->OnCmdMsg(ID_FILES_TO_PC, nullptr));
+    }
+    QFile original(Media("C/DATA/REPORT.TXT"));
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    QFile copy(pc + "/REPORT.TXT");
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), original.readAll());
+    EXPECT_EQ(Profile::GetString("MassStorage", "DropPath"), pc + "/");
+
+    // nothing selected: the message, no folder asked for
+    list->clearSelection();
+    {
+        ScriptedFolderChooser chooser;
+        prompter.Answer(IDOK);
+        list->OnTransferDsoToPc();
+        EXPECT_TRUE(chooser.requests.isEmpty());
+    }
+    EXPECT_EQ(prompter.Texts().value(0), "You should first select the DSO file(s) to be transfered !");
+
+    // to the instrument: the chosen PC file lands in the selected directory and the list shows it
+    {
+        QFile file(pc + "/upload.bin");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("uploaded bytes");
+    }
+    ScriptedFileDialogs files;
+    files.ChooseMany({pc + "/upload.bin"});
+    EXPECT_TRUE(tree->OnCmdMsg(ID_FILES_TO_DSO, nullptr));
+    QFile uploaded(Media("C/DATA/upload.bin"));
+    ASSERT_TRUE(uploaded.open(QIODevice::ReadOnly));
+    EXPECT_EQ(uploaded.readAll(), "uploaded bytes");
+    EXPECT_TRUE(Column(*list, 0).contains("upload.bin"));
+}
+
+TEST(ConfirmFileReplaceDialog, EachButtonGivesItsChoiceAndTheFieldsShowTheTexts) {
+    InstallConfirmFileReplaceDialog();
+    const ReplaceQuestionTexts texts{"REPORT.TXT", "1'234", "12-MAR-2007 14:25", "99",
+                                     "09-FEB-2024 07:05:03"};
+    const struct {
+        int button;
+        ReplaceChoice choice;
+    } cases[] = {{CConfirmFileReplaceDialog::IDC_YES, REPLACE_YES},
+                 {CConfirmFileReplaceDialog::IDC_YES_TO_ALL, REPLACE_YES_TO_ALL},
+                 {CConfirmFileReplaceDialog::IDC_NO, REPLACE_NO},
+                 {CConfirmFileReplaceDialog::IDC_CANCEL, REPLACE_CANCEL},
+                 {0, REPLACE_CANCEL}}; // Escape or the close box
+    for (const auto& c : cases) {
+        ScriptedDialogs dialogs;
+        QStringList shown;
+        dialogs.Act([&](QDialog& dialog) {
+            auto& d = static_cast<CConfirmFileReplaceDialog&>(dialog);
+            for (int id :
+                 {CConfirmFileReplaceDialog::IDC_FILE_NAME, CConfirmFileReplaceDialog::IDC_EXISTING_SIZE,
+                  CConfirmFileReplaceDialog::IDC_EXISTING_DATE, CConfirmFileReplaceDialog::IDC_NEW_SIZE,
+                  CConfirmFileReplaceDialog::IDC_NEW_DATE})
+                shown << d.GetDlgItem<QLabel>(id)->text();
+            if (!c.button)
+                return int(QDialog::Rejected);
+            d.GetDlgItem<QPushButton>(c.button)->click();
+            return d.result();
+        });
+        EXPECT_EQ(ReplaceQuestion::Instance().Ask(texts), c.choice) << c.button;
+        EXPECT_EQ(shown,
+                  (QStringList{"REPORT.TXT", "1'234", "12-MAR-2007 14:25", "99", "09-FEB-2024 07:05:03"}));
+    }
+    ReplaceQuestion::Install(nullptr);
+}
