@@ -854,8 +854,8 @@ void PanelKnob(QPainter& p, const QPointF& c, double radius, const QString& labe
     p.drawText(QRectF(c.x() - 30, c.y() + radius + 1, 60, 11), Qt::AlignCenter, label);
 }
 
-QImage FrontPanelPicture(const PanelPicture& spec) {
-    const int w = spec.width, h = spec.height;
+QImage FrontPanelPicture(const PanelPicture& picture) {
+    const int w = picture.width, h = picture.height;
     QImage image = Blank(w, h, kBody);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
@@ -870,9 +870,9 @@ QImage FrontPanelPicture(const PanelPicture& spec) {
     plate.setBold(true);
     plate.setPixelSize(11);
     p.setFont(plate);
-    p.fillRect(QRectF(6, 6, w - 12, 16), spec.accent);
+    p.fillRect(QRectF(6, 6, w - 12, 16), picture.accent);
     p.setPen(Qt::white);
-    p.drawText(QRectF(6, 6, w - 12, 16), Qt::AlignCenter, QString::fromLatin1(spec.name));
+    p.drawText(QRectF(6, 6, w - 12, 16), Qt::AlignCenter, QString::fromLatin1(picture.name));
     QFont small(QStringLiteral("DejaVu Sans"));
     small.setPixelSize(8);
     p.setFont(small);
@@ -902,14 +902,14 @@ QImage FrontPanelPicture(const PanelPicture& spec) {
     const QColor channelColours[4] = {QColor(240, 220, 40), QColor(230, 80, 220), QColor(40, 200, 230),
                                       QColor(60, 200, 80)};
     const int perRow = qMax(1, columns / 2);
-    for (int ch = 0; ch < spec.channels; ++ch) {
+    for (int ch = 0; ch < picture.channels; ++ch) {
         const double x = left + (ch % perRow) * cell * 2;
         const double top = y + (ch / perRow) * 58;
         PanelKey(p, QRectF(x + 3, top, cell - 6, 14), channelColours[ch], QString::number(ch + 1));
         PanelKnob(p, QPointF(x + cell / 2, top + 30), qMin(cell * 0.38, 13.0), QStringLiteral("V/Div"));
         PanelKnob(p, QPointF(x + cell * 1.5, top + 30), qMin(cell * 0.3, 10.0), QStringLiteral("Offset"));
     }
-    y += ((spec.channels + perRow - 1) / perRow) * 58 + 4;
+    y += ((picture.channels + perRow - 1) / perRow) * 58 + 4;
     // Timebase and trigger knobs at the bottom, more of them on a tall panel.
     const QStringList knobs{"T/Div", "Delay", "Level", "Adjust", "Pos", "Zoom"};
     int k = 0;
