@@ -11,14 +11,17 @@
 
 BOOL RefreshFirstDisplayWindow() {
     DocTemplate* display = theApp.FindTemplate(IDR_DISPLAY);
-    if (!display || display->Documents().isEmpty())
+    if (!display)
         return FALSE;
-    Document* doc = display->Documents().first();
-    if (doc->Views().isEmpty())
-        return FALSE;
-    View* view = doc->Views().first();
-    FrameWindow* frame = view->GetParentFrame();
-    if (frame && frame->GetActiveView())
-        view = frame->GetActiveView();
-    return CommandRouter::Execute({view, doc, frame}, ID_REFRESH);
+    // The display windows are the ones titled "Display..." (Save As keeps that title).
+    for (Document* doc : display->Documents())
+        for (FrameWindow* frame : doc->Frames()) {
+            if (!frame->GetWindowTitle().toLower().startsWith(QLatin1String("display")))
+                continue;
+            View* view = frame->GetActiveView();
+            if (!view && !doc->Views().isEmpty())
+                view = doc->Views().first();
+            return CommandRouter::Execute({view, doc, frame}, ID_REFRESH);
+        }
+    return FALSE;
 }

@@ -4,6 +4,7 @@
 
 #include "framework/Types.h"
 
-// Runs Refresh Image (ID_REFRESH) on the command route of the first open display window: its active
-// view, its document and its frame. FALSE when no display window is open or none took the command.
+// Runs Refresh Image (ID_REFRESH) on the command route of the first open display window (the first
+// frame of the display kind whose title begins "display"): its active view, its document and its frame. FALSE
+// when no display window is open or none took the command.
 BOOL RefreshFirstDisplayWindow();

@@ -251,17 +251,6 @@ void StoreTracesFolder(const QString& folder) {
     Profile::WriteString(QStringLiteral("Paths"), QStringLiteral("Traces"), folder);
 }
 
-BOOL RefreshDisplayWindow() {
-    DocTemplate* display = theApp.FindTemplate(IDR_DISPLAY);
-    if (!display)
-        return FALSE;
-    for (Document* doc : display->Documents())
-        for (FrameWindow* frame : doc->Frames())
-            if (frame->GetWindowTitle().toLower().startsWith(QLatin1String("display")))
-                return CommandRouter::Execute({frame->GetActiveView(), doc, frame}, ID_REFRESH);
-    return FALSE;
-}
-
 BOOL PrepareTracesFolder() {
     const QString folder = AppPaths::TracesFolder();
     StoreTracesFolder(folder);

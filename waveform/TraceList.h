@@ -104,10 +104,6 @@ char TraceDelimiter(int delimiterEnum);
 QString StoredTracesFolder();
 void StoreTracesFolder(const QString& folder);
 
-// Runs Refresh Image on the first display window (by its title), so that it shows what a send did.
-// FALSE when no display window is open.
-BOOL RefreshDisplayWindow();
-
 // The folder "Traces" of the per-user data folder, made when missing and stored as the folder trace
 // files are saved in. Tells the user when it cannot be made or a file holds its name; FALSE then.
 BOOL PrepareTracesFolder();

@@ -11,6 +11,7 @@
 #include "framework/ui/CommandActions.h"
 #include "resources/ResourceIds.h"
 #include "shell/DisplayFlags.h"
+#include "shell/DisplayRefresh.h"
 #include "shell/FileUtils.h"
 #include "shell/ListColumns.h"
 #include "shell/QuorvexApp.h"
@@ -228,7 +229,7 @@ void CTraceListView::OnSendToMemory() {
         QvMessageBox(QStringLiteral("Could not read trace from disk"));
     else
         SendTraceToMemory(theApp.GetActiveDevice(), m_strDisplayName, data);
-    RefreshDisplayWindow();
+    RefreshFirstDisplayWindow();
 }
 
 void CTraceListView::OnShowProperties() {
