@@ -3,6 +3,7 @@
 // identification of the instrument again, the compression probe, the hard copy, decode, recolour, widen)
 // and painted into the window. The same reads without the identification show what it costs; compare
 // both with bench_HardcopyRefresh, which times the hard copy and the decoding alone.
+#include "OffscreenBenchApp.h"
 #include "comm/NetworkDevice.h"
 #include "display/ui/ScopeDisplayDoc.h"
 #include "display/ui/ScopeDisplayView.h"
@@ -45,13 +46,7 @@ double ReadsPerSecond(CScopeDisplayView& view, int* reads) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication qt(argc, argv);
-    QTemporaryDir folder;
-    Profile::UseFile(folder.filePath(QStringLiteral("Quorvex.ini")));
-    Profile::WriteInt(QStringLiteral("General"), QStringLiteral("WhatsNew"), 200);
-    Profile::WriteInt(QStringLiteral("General"), QStringLiteral("FoundDevicesBefore"), 1);
+    OffscreenBenchApp bench(argc, argv);
 
     SimInstance sim;
     if (!sim.Start()) {

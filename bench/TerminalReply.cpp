@@ -6,6 +6,7 @@
 // uncompressed BMP) shown as a hexadecimal dump, with its bytes per second. Both run at the profile's
 // default refresh rate (10 polls per second), each Enter after a pause of a quarter second, as a user
 // types.
+#include "OffscreenBenchApp.h"
 #include "comm/NetworkDevice.h"
 #include "framework/Profile.h"
 #include "framework/ui/WindowKinds.h"
@@ -101,13 +102,7 @@ void PrintRuns(const char* what, std::vector<Run> runs) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication qtApp(argc, argv);
-    QTemporaryDir profileDir;
-    Profile::UseFile(profileDir.filePath(QStringLiteral("Quorvex.ini")));
-    Profile::WriteInt("General", "WhatsNew", 200);
-    Profile::WriteInt("General", "FoundDevicesBefore", 1);
+    OffscreenBenchApp bench(argc, argv);
 
     SimInstance sim;
     if (!sim.Start()) {
