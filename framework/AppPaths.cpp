@@ -24,6 +24,10 @@ QString ViewFolder() {
     return UserDataFolder() + "/Opened from DSO";
 }
 
+QString DropFolder() {
+    return UserDataFolder() + "/Quorvx";
+}
+
 QString ErrorLogFile() {
     return UserDataFolder() + "/Quorvxp.TXT";
 }

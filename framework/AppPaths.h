@@ -13,6 +13,9 @@ QString UserTempFolder();
 // The folder that files fetched from an instrument to be opened on the PC go into, "Opened from DSO"
 // in the per-user data folder (not made here: the one who writes there makes it private first).
 QString ViewFolder();
+// The folder that files fetched from an instrument for a drop or a paste go into, "Quorvx" in the
+// per-user data folder (made private by whoever fetches into it).
+QString DropFolder();
 // The firmware update's error log, "Quorvxp.TXT", in the per-user data folder.
 QString ErrorLogFile();
 // The folder the firmware update downloads into, "Firmware" in the per-user data folder (not made here).

@@ -1,6 +1,7 @@
 // The fallbacks of the small desktop services, used when no window system is installed.
 #include "framework/Clipboard.h"
 #include "framework/CommandDialogs.h"
+#include "framework/DragRunner.h"
 #include "framework/FolderChooser.h"
 #include "framework/Shell.h"
 #include "framework/WaitCursor.h"
@@ -35,6 +36,23 @@ FolderChooser& FolderChooser::Fallback() {
 
 Shell& Shell::Fallback() {
     static NoShell none;
+    return none;
+}
+
+namespace {
+class NoDrag : public DragRunner {
+public:
+    Qt::DropAction Run(QObject*, QMimeData* data, Qt::DropActions, Qt::DropAction) override {
+        delete data;
+        return Qt::IgnoreAction;
+    }
+    Qt::MouseButtons Buttons() override { return Qt::NoButton; }
+    bool EscapePressed() override { return false; }
+};
+} // namespace
+
+DragRunner& DragRunner::Fallback() {
+    static NoDrag none;
     return none;
 }
 

@@ -13,6 +13,7 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDrag>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
@@ -189,6 +190,34 @@ QByteArray QtClipboard::Image() {
     return bytes;
 }
 
+void QtClipboard::SetMimeData(QMimeData* data) {
+    if (data)
+        QGuiApplication::clipboard()->setMimeData(data);
+    else
+        QGuiApplication::clipboard()->clear();
+}
+
+const QMimeData* QtClipboard::MimeData() {
+    return QGuiApplication::clipboard()->mimeData();
+}
+
+Qt::DropAction QtDragRunner::Run(QObject* source, QMimeData* data, Qt::DropActions actions,
+                                 Qt::DropAction defaultAction) {
+    if (!source) {
+        delete data;
+        return Qt::IgnoreAction;
+    }
+    auto* drag = new QDrag(source);
+    drag->setMimeData(data);
+    const Qt::DropAction done = drag->exec(actions, defaultAction);
+    drag->deleteLater();
+    return done;
+}
+
+Qt::MouseButtons QtDragRunner::Buttons() {
+    return QGuiApplication::mouseButtons();
+}
+
 void QtCursor::BeginWait() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
 }
@@ -225,12 +254,14 @@ void InstallQtServices() {
     static QtShell shell;
     static QtClipboard clipboard;
     static QtCursor cursor;
+    static QtDragRunner dragRunner;
     Prompter::Install(&prompter);
     FileDialogs::Install(&fileDialogs);
     FolderChooser::Install(&folderChooser);
     Shell::Install(&shell);
     Clipboard::Install(&clipboard);
     CursorService::Install(&cursor);
+    DragRunner::Install(&dragRunner);
 
     static QtCommandDialogs commandDialogs;
     CommandDialogs::Install(&commandDialogs);

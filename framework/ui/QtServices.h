@@ -5,6 +5,7 @@
 
 #include "framework/Clipboard.h"
 #include "framework/CommandDialogs.h"
+#include "framework/DragRunner.h"
 #include "framework/FileDialogs.h"
 #include "framework/FolderChooser.h"
 #include "framework/Shell.h"
@@ -36,6 +37,17 @@ public:
     QString Text() override;
     bool SetImage(const QByteArray& bmp) override;
     QByteArray Image() override;
+    void SetMimeData(QMimeData* data) override;
+    const QMimeData* MimeData() override;
+};
+
+// The window system's drag. Escape ends it inside the drag itself, which then reports no action.
+class QtDragRunner : public DragRunner {
+public:
+    Qt::DropAction Run(QObject* source, QMimeData* data, Qt::DropActions actions,
+                       Qt::DropAction defaultAction) override;
+    Qt::MouseButtons Buttons() override;
+    bool EscapePressed() override { return false; }
 };
 
 class QtCursor : public CursorService {

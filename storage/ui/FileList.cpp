@@ -4,8 +4,10 @@
 #include "comm/Device.h"
 #include "comm/ScopeDevice.h"
 #include "framework/AppPaths.h"
+#include "framework/Clipboard.h"
 #include "framework/Clock.h"
 #include "framework/CommandTarget.h"
+#include "framework/DragRunner.h"
 #include "framework/FolderChooser.h"
 #include "framework/Profile.h"
 #include "framework/Prompter.h"
@@ -25,10 +27,15 @@
 #include "storage/FileTransfers.h"
 #include "storage/ScopeDeviceFiles.h"
 #include "storage/ScopeDisk.h"
+#include "storage/ui/FileDataSource.h"
 #include "storage/ui/FileTreeView.h"
 
 #include <QBoxLayout>
 #include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDragLeaveEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -134,9 +141,27 @@ CFileList::CFileList(QWidget* parent) : QTreeWidget(parent) {
                 Tree->OnTransferPcToDso();
         });
     MapUpdate(ID_FILES_VIEW_OPEN, this, &CFileList::OnUpdateViewOpen);
+    for (int id : {int(ID_FILES_COPY), int(ID_EDIT_COPY)}) {
+        MapCommand(id, [this] { OnCopy(); });
+        MapUpdate(id, this, &CFileList::OnUpdateHasSelection);
+    }
+    for (int id : {int(ID_FILES_PASTE), int(ID_EDIT_PASTE)}) {
+        MapCommand(id, [this] { OnPaste(); });
+        MapUpdate(id, this, &CFileList::OnUpdatePaste);
+    }
+
+    // Rows leave by drag; PC files come in by drop. No fetched copy outlives the window.
+    CFileDropSource::DraggingFromList = false;
+    setDragEnabled(true);
+    setAcceptDrops(true);
+    setDropIndicatorShown(false);
+    setDragDropMode(QAbstractItemView::DragDrop);
+    PrepareTempFolder(AppPaths::DropFolder(), false);
 }
 
-CFileList::~CFileList() = default;
+CFileList::~CFileList() {
+    PrepareTempFolder(AppPaths::DropFolder(), false);
+}
 
 void CFileList::SetUpColumns() {
     setColumnCount(4);
@@ -344,18 +369,118 @@ void CFileList::OnRefreshWindow() {
 }
 
 BOOL CFileList::FillDataSource() {
-    DataSource = CFileDataSource();
-    DataSource.TreeItem = TreeItem;
-    for (int i = 0; i < topLevelItemCount() && EntryCount > 0; ++i) {
+    DataSource = FileOffer();
+    if (SelectedNames().isEmpty() || !Tree)
+        return FALSE;
+    TreeItem = Tree->currentItem();
+    // Classic files live in a directory file; on drive-letter instruments any medium or directory.
+    const FileTreeItemKind kind = Tree->GetItemKind(TreeItem);
+    if (IsDriveLetter() ? kind != ITEM_MEDIUM && kind != ITEM_DIRECTORY : kind != ITEM_DIRECTORY_FILE)
+        return FALSE;
+    if (!Tree->GetItemPath(TreeItem, DataSource.Path))
+        return FALSE;
+    DataSource.Device = Tree->Device();
+    DataSource.DriveLetters = IsDriveLetter();
+    if (!DataSource.DriveLetters)
+        DataSource.Directory = Tree->GetDirectoryPath(TreeItem);
+    for (int i = 0; i < topLevelItemCount(); ++i) {
         const QTreeWidgetItem* row = topLevelItem(i);
         if (!row->isSelected())
             continue;
-        DataSource.Names << row->text(kColumnName);
+        DataSource.FileNames << row->text(kColumnName);
         DataSource.Sizes << ParseSizeText(row->text(kColumnSize));
+        DataSource.TotalBytes += DataSource.Sizes.last();
     }
-    if (DataSource.Names.isEmpty() || !Tree || !Tree->GetItemPath(TreeItem, DataSource.Path))
-        return FALSE;
     return TRUE;
+}
+
+CFileDataSource* CFileList::MakeDataSource(bool clipboardCopy) {
+    auto* source = new CFileDataSource(DataSource, clipboardCopy);
+    source->Owner = this;
+    if (!DataSource.DriveLetters) {
+        // Reading the files switched the medium to their directory file; this window goes on working
+        // in the directory it shows.
+        const QString keyword = DataSource.Path;
+        source->AfterFetch = [tree = Tree, keyword] {
+            if (tree)
+                tree->RestoreMediumDirectory(keyword);
+        };
+    }
+    return source;
+}
+
+void CFileList::OnCopy() {
+    if (!FillDataSource())
+        return;
+    Clipboard::Instance().SetMimeData(MakeDataSource(true));
+}
+
+void CFileList::OnUpdatePaste(CommandState& state) {
+    state.Enable(Clipboard::Instance().OffersFileUrls());
+}
+
+void CFileList::OnPaste() {
+    const QMimeData* data = Clipboard::Instance().MimeData();
+    if (!data || !data->hasFormat(CFileDataSource::UriListFormat()))
+        return;
+    // Files this window copied are fetched from the instrument here, then written like dropped ones.
+    DropFiles(LocalPaths(data->urls()));
+}
+
+void CFileList::DropFiles(const QStringList& pcPaths) {
+    if (!Tree)
+        return;
+    TreeItem = Tree->currentItem();
+    Tree->DropFilesOnItem(TreeItem, pcPaths);
+}
+
+void CFileList::startDrag(Qt::DropActions) {
+    if (!FillDataSource())
+        return;
+    QPointer<CFileDataSource> source = MakeDataSource(false);
+    source->SetDragging(true);
+    CFileDropSource::DraggingFromList = true;
+    CFileDropSource::Program().LastDragState = DragState::Moving;
+    // Move is what the list offers; copy too, because the window's own tree takes drops as copies.
+    const Qt::DropAction done =
+        DragRunner::Instance().Run(this, source.data(), Qt::MoveAction | Qt::CopyAction, Qt::MoveAction);
+    if (source)
+        source->DragEnded(done);
+    CFileDropSource::DraggingFromList = false;
+}
+
+void CFileList::dragEnterEvent(QDragEnterEvent* event) {
+    const QMimeData* data = event->mimeData();
+    const bool offers = data && data->hasFormat(CFileDataSource::UriListFormat());
+    DropAccepted = AcceptsDraggedFiles(offers, offers ? data->urls() : QList<QUrl>());
+    event->accept();
+}
+
+void CFileList::dragMoveEvent(QDragMoveEvent* event) {
+    const FileTreeItemKind shown = Tree && TreeItem ? Tree->GetItemKind(TreeItem) : ITEM_NONE;
+    if (ListTakesDrop(DropAccepted, shown, IsDriveLetter())) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void CFileList::dragLeaveEvent(QDragLeaveEvent* event) {
+    DropAccepted = false;
+    event->accept();
+}
+
+void CFileList::dropEvent(QDropEvent* event) {
+    DropAccepted = false;
+    const QMimeData* data = event->mimeData();
+    if (!data || !data->hasFormat(CFileDataSource::UriListFormat())) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    DropFiles(LocalPaths(data->urls()));
 }
 
 // ---- Delete, create --------------------------------------------------------------------------------
@@ -639,11 +764,11 @@ void CFileList::OnTransferDsoToPc() {
     if (!device)
         return;
     CProgressDialog progress(this, QStringLiteral("Quorvex File transfer progress"), 0,
-                             int(DataSource.Names.size()) + 3, 1, TRUE, TRUE);
+                             int(DataSource.FileNames.size()) + 3, 1, TRUE, TRUE);
     progress.SetText(QStringLiteral("Please wait !"));
     progress.SetPos(1);
     CScopeDevice scope(device.get());
-    TransferFilesToPc(scope, IsDriveLetter(), DataSource.Path, DataSource.Names, folder,
+    TransferFilesToPc(scope, IsDriveLetter(), DataSource.Path, DataSource.FileNames, folder,
                       [&progress](int position) { progress.SetPos(position); });
     progress.DestroyWindow();
 }

@@ -10,6 +10,7 @@
 #include "framework/View.h"
 #include "framework/ui/Dialog.h"
 #include "shell/ui/ImageListHolder.h"
+#include "storage/FileOffer.h"
 
 #include <cstdint>
 
@@ -43,15 +44,6 @@ protected:
     void OnInitDialog() override;
 };
 
-// What a copy, a drag or View/Open takes from the list: the selected files, their sizes and the tree
-// item of the directory they are in (its path: the disk keyword, or drive letter and directory).
-struct CFileDataSource {
-    QStringList Names;
-    QList<uint64_t> Sizes;
-    QTreeWidgetItem* TreeItem = nullptr;
-    QString Path;
-};
-
 class CFileList : public QTreeWidget, public View {
     Q_OBJECT
 public:
@@ -67,9 +59,17 @@ public:
 
     // Every row goes, with the listing they showed; the list is repainted.
     void ClearRows();
-    // DataSource becomes the selected rows with the shown directory's path. FALSE when nothing is
-    // selected or the directory's path is not known.
+    // DataSource becomes the selected rows of the tree's selected directory, with that directory's path
+    // and the device. FALSE when nothing is selected, the selection is no directory's (the root, or a
+    // classic medium) or the directory's path is not known.
     BOOL FillDataSource();
+    // Copy: the selected files go on the clipboard, to be fetched when a paste asks for them.
+    void OnCopy();
+    // Paste: the PC files the clipboard offers are written to the directory the list shows.
+    void OnPaste();
+    void OnUpdatePaste(CommandState& state);
+    // A drop of PC files: they go to the directory the list shows (the tree's selected item).
+    void DropFiles(const QStringList& pcPaths);
     void ShowDirectory(const QString& mediumText, const QString& directory, QTreeWidgetItem* treeItem);
     void OnColumnClick(int column);
     int CompareItems(int row1, int row2, int column) const;
@@ -97,7 +97,8 @@ public:
     QPointer<CFileTreeView> Tree;
     CImageListHolder ImageList;
     QPoint ClickPoint;
-    CFileDataSource DataSource;
+    FileOffer DataSource;
+    bool DropAccepted = false;
 
     // The program-wide sort state: the clicked column plus 1, negated on a second click; the direction.
     static int SortKey;
@@ -107,6 +108,12 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
+    // A drag of the selected rows: files offered for a drop, fetched only once it happened.
+    void startDrag(Qt::DropActions supportedActions) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     // What one row is sorted by, for the column sorted.
@@ -128,4 +135,6 @@ private:
     void ShowInEditor(const QString& name, const QString& path, QByteArray bytes, bool readOnly,
                       QByteArray* edited);
     bool IsDriveLetter() const;
+    // A data source of DataSource whose fetch puts a classic medium back into this window's directory.
+    class CFileDataSource* MakeDataSource(bool clipboardCopy);
 };

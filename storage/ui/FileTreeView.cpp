@@ -19,10 +19,16 @@
 #include "shell/QuorvexApp.h"
 #include "shell/ui/MainFrame.h"
 #include "shell/ui/Pictures.h"
+#include "storage/FileOffer.h"
 #include "storage/FileTransfers.h"
 #include "storage/ScopeDisk.h"
+#include "storage/ui/FileDataSource.h"
 #include "storage/ui/FileList.h"
 
+#include <QDragEnterEvent>
+#include <QDragLeaveEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMouseEvent>
@@ -153,6 +159,9 @@ CFileTreeView::CFileTreeView(QWidget* parent) : QTreeWidget(parent) {
     MapCommand(ID_SELECT_ALL_FILES, [this] { OnSelectAll(); });
     // Copying from the tree does nothing, but the key stays the tree's.
     MapCommand(ID_EDIT_COPY, [] {});
+    // PC files are dropped onto a directory.
+    setAcceptDrops(true);
+    setDropIndicatorShown(false);
 }
 
 CFileTreeView::~CFileTreeView() {
@@ -704,7 +713,8 @@ void CFileTreeView::OnTransferPcToDso() {
                        request.chosenPaths.isEmpty() ? QStringList{request.chosenPath} : request.chosenPaths);
 }
 
-BOOL CFileTreeView::WritePcFilesToItem(QTreeWidgetItem* target, const QStringList& pcPaths) {
+BOOL CFileTreeView::WritePcFilesToItem(QTreeWidgetItem* target, const QStringList& pcPaths,
+                                       bool progressWindow) {
     const FileTreeItemKind kind = GetItemKind(target);
     if (kind == ITEM_NONE || kind == ITEM_ROOT)
         return FALSE;
@@ -719,8 +729,9 @@ BOOL CFileTreeView::WritePcFilesToItem(QTreeWidgetItem* target, const QStringLis
     else
         mediumText = disk->GetDiskName(disk->ScopeDiskType);
 
-    CProgressDialog progress(this, QStringLiteral("Quorvex File transfer progress"), 0,
-                             int(pcPaths.size()) + 3, 1, TRUE, TRUE);
+    CProgressDialog progress(progressWindow ? this : nullptr,
+                             QStringLiteral("Quorvex File transfer progress"), 0, int(pcPaths.size()) + 3, 1,
+                             TRUE, progressWindow ? TRUE : FALSE);
     progress.SetText(QStringLiteral("Please wait !"));
     progress.SetPos(1);
     if (kind == ITEM_MEDIUM)
@@ -743,12 +754,68 @@ BOOL CFileTreeView::WritePcFilesToItem(QTreeWidgetItem* target, const QStringLis
             if (choice == REPLACE_CANCEL)
                 break;
         }
+        WaitCursor wait;
         if (CopyFileToScope(scope, *disk, mediumText, path) == 1)
             written = true;
         ++position;
     }
     progress.DestroyWindow();
-    if (written)
+    if (written) {
+        WaitCursor wait;
         ReloadBranch(target);
+    }
     return TRUE;
+}
+
+void CFileTreeView::DropFilesOnItem(QTreeWidgetItem* target, const QStringList& pcPaths) {
+    DropAccepted = false;
+    if (!pcPaths.isEmpty())
+        WritePcFilesToItem(target, pcPaths, false);
+}
+
+void CFileTreeView::RestoreMediumDirectory(const QString& keyword) {
+    if (IsDriveLetter() || !Device())
+        return;
+    for (const std::unique_ptr<CScopeDisk>& disk : Disks) {
+        if (disk->GetDiskKeyword() == keyword)
+            disk->ChangeDirectory(disk->CurrentDirectory);
+    }
+}
+
+// ---- Drops -----------------------------------------------------------------------------------------
+
+void CFileTreeView::dragEnterEvent(QDragEnterEvent* event) {
+    const QMimeData* data = event->mimeData();
+    const bool offers = data && data->hasFormat(CFileDataSource::UriListFormat());
+    DropAccepted = AcceptsDraggedFiles(offers, offers ? data->urls() : QList<QUrl>());
+    event->accept();
+}
+
+void CFileTreeView::dragMoveEvent(QDragMoveEvent* event) {
+    QTreeWidgetItem* item = itemAt(event->position().toPoint());
+    if (TreeTakesDrop(DropAccepted, item ? GetItemKind(item) : ITEM_NONE, IsDriveLetter(),
+                      item && item == currentItem())) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void CFileTreeView::dragLeaveEvent(QDragLeaveEvent* event) {
+    DropAccepted = false;
+    event->accept();
+}
+
+void CFileTreeView::dropEvent(QDropEvent* event) {
+    const QMimeData* data = event->mimeData();
+    QTreeWidgetItem* target = itemAt(event->position().toPoint());
+    if (!data || !data->hasFormat(CFileDataSource::UriListFormat()) || !target) {
+        DropAccepted = false;
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    DropFilesOnItem(target, LocalPaths(data->urls()));
 }

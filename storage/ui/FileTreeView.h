@@ -93,7 +93,13 @@ public:
     // Writes PC files into the item's directory, each after the replace question (Yes to all asks no
     // more, No skips the file, Cancel ends the loop) and the checks of CopyFileToScope; the item is
     // reloaded when something was written. FALSE when the item is no medium's and nothing was tried.
-    BOOL WritePcFilesToItem(QTreeWidgetItem* target, const QStringList& pcPaths);
+    // The drop shows the wait cursor instead of a progress window.
+    BOOL WritePcFilesToItem(QTreeWidgetItem* target, const QStringList& pcPaths, bool progressWindow = true);
+    // Dropped or pasted PC files: written into the target's directory as above; nothing is written for
+    // a target outside every medium (the root).
+    void DropFilesOnItem(QTreeWidgetItem* target, const QStringList& pcPaths);
+    // Switches the medium of the disk keyword back to the directory this window has it in.
+    void RestoreMediumDirectory(const QString& keyword);
 
     // Commands.
     void OnTransferPcToDso();
@@ -116,6 +122,7 @@ public:
     QString CurrentDir;
     QPoint ClickPoint;
     QString CurrentDiskName;
+    bool DropAccepted = false;
 
     // The item under a point of the tree's viewport.
     QTreeWidgetItem* ItemAtPoint(const QPoint& point) const { return itemAt(point); }
@@ -126,6 +133,10 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void Rebuild();
