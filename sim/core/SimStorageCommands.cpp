@@ -446,8 +446,8 @@ void DirectoryAction(SimCommand& c) {
 }
 
 // The file a "DISK,<m>,FILE,'<name>'" argument list names, below the medium's current directory.
-// "DISK,HDD" on a drive-letter instrument means its current drive. A file to be written need not exist
-// yet, but its directory must.
+// "DISK,HDD" on a drive-letter instrument means the drive its path names, else its current drive. A file to
+// be written need not exist yet, but its directory must.
 bool FindFile(SimCommand& c, const QByteArray& arguments, bool writing, bool mustExist, SimMedium** medium,
               QString* path) {
     const QList<Argument> args = SplitArguments(arguments);
@@ -460,7 +460,11 @@ bool FindFile(SimCommand& c, const QByteArray& arguments, bool writing, bool mus
     *medium = FindMedium(storage, args[1].text, &drive);
     char letter = drive ? static_cast<char>(args[1].text.toUpper()[0]) : 0;
     if (storage.driveLetters && args[1].text.toUpper() == "HDD") {
-        letter = storage.currentDrive;
+        // A full path names its drive; a bare name is on the current drive.
+        const QByteArray& name = args[3].text;
+        letter = name.size() >= 2 && name[1] == ':'
+                     ? static_cast<char>(QChar::fromLatin1(name[0]).toUpper().toLatin1())
+                     : storage.currentDrive;
         *medium = storage.drives.contains(letter) ? &storage.drives[letter] : nullptr;
     }
     const int code = writing ? WritableCode(*medium) : ReadableCode(*medium);

@@ -435,6 +435,10 @@ void CFileList::DropFiles(const QStringList& pcPaths) {
 }
 
 void CFileList::startDrag(Qt::DropActions) {
+    OnBeginDrag();
+}
+
+void CFileList::OnBeginDrag() {
     if (!FillDataSource())
         return;
     QPointer<CFileDataSource> source = MakeDataSource(false);

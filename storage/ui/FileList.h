@@ -68,6 +68,8 @@ public:
     // Paste: the PC files the clipboard offers are written to the directory the list shows.
     void OnPaste();
     void OnUpdatePaste(CommandState& state);
+    // A drag of the selected rows: their files offered for a drop, fetched only once it happened.
+    void OnBeginDrag();
     // A drop of PC files: they go to the directory the list shows (the tree's selected item).
     void DropFiles(const QStringList& pcPaths);
     void ShowDirectory(const QString& mediumText, const QString& directory, QTreeWidgetItem* treeItem);
@@ -108,7 +110,6 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
-    // A drag of the selected rows: files offered for a drop, fetched only once it happened.
     void startDrag(Qt::DropActions supportedActions) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
