@@ -29,6 +29,7 @@ public:
 struct FolderRequest {
     QWidget* owner = nullptr;
     QString title;                         // the text above the tree
+    QString startFolder;                   // selected and in view at the start, when it is a folder
     bool statusText = false;               // the browser shows a status line
     FolderBrowserEvents* events = nullptr; // may be null
 };

@@ -150,6 +150,12 @@ void TextLines(QPainter& p, const QRectF& r, int lines) {
     }
 }
 
+// A plain file: a written sheet with its corner folded.
+void Document(QPainter& p, const QRectF& r) {
+    Page(p, r);
+    TextLines(p, r, 4);
+}
+
 void TraceFile(QPainter& p, const QRectF& r, const QColor& colour) {
     const double u = r.width() / 16.0;
     Page(p, r);
@@ -968,6 +974,7 @@ int main(int argc, char** argv) {
     ok &= Save(Icon(ListWithWaves), QStringLiteral("trace-list.png"));
     ok &= Save(Icon(FrontPanel), QStringLiteral("front-panel.png"));
     ok &= Save(Icon(Question), QStringLiteral("question.png"));
+    ok &= Save(Icon(Document), QStringLiteral("document.png"));
     for (const PanelPicture& panel : kPanelPictures)
         ok &= Save(FrontPanelPicture(panel), QString::fromLatin1(panel.file));
     return ok ? 0 : 1;

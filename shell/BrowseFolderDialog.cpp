@@ -15,6 +15,7 @@ int CBrowseFolderDialog::DoModal() {
     m_strSelectedPath = m_strInitialPath;
     FolderRequest request;
     request.title = m_strTitle;
+    request.startFolder = m_strInitialPath;
     request.statusText = true;
     request.events = this;
     QString chosen;

@@ -5,6 +5,7 @@
 #include "framework/DocTemplate.h"
 #include "framework/FrameWindow.h"
 #include "framework/Prompter.h"
+#include "framework/ui/DialogRunner.h"
 #include "framework/ui/QtPrompter.h"
 
 #include <QApplication>
@@ -22,8 +23,10 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QPageSetupDialog>
+#include <QPersistentModelIndex>
 #include <QPrinter>
 #include <QProcess>
+#include <QScrollBar>
 #include <QTreeView>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -61,6 +64,15 @@ public:
         connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
         layout->addWidget(buttons);
         resize(420, 480);
+        // The model reads the folders in the background: rows above the revealed folder keep arriving
+        // (and being sorted) after it was selected, and would push it out of sight.
+        connect(&m_model, &QFileSystemModel::directoryLoaded, this, &FolderDialog::KeepInView);
+        connect(&m_model, &QAbstractItemModel::rowsInserted, this, &FolderDialog::KeepInView);
+        connect(&m_model, &QAbstractItemModel::layoutChanged, this, &FolderDialog::KeepInView);
+        // Once the user scrolls, the view is theirs.
+        connect(m_tree->verticalScrollBar(), &QScrollBar::actionTriggered, this,
+                [this] { m_revealed = QPersistentModelIndex(); });
+        Reveal(request.startFolder);
         connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
                 [this](const QModelIndex& now) {
                     if (m_events)
@@ -70,23 +82,41 @@ public:
             m_events->OnInitialized(*this);
     }
 
-    void SetSelection(const QString& path) override {
-        const QModelIndex index = m_model.index(path);
-        if (!index.isValid())
+    void SetSelection(const QString& path) override { Reveal(path); }
+    void SetStatusText(const QString& text) override { m_status->setText(text); }
+    QString Selected() const { return m_model.filePath(m_tree->currentIndex()); }
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        QDialog::showEvent(event);
+        KeepInView();
+    }
+
+private:
+    // Selects the folder at path, its parents open, and keeps it in view; anything but an existing
+    // folder leaves the tree as it is.
+    void Reveal(const QString& path) {
+        if (path.isEmpty())
+            return;
+        const QModelIndex index = m_model.index(QDir::cleanPath(path));
+        if (!index.isValid() || !m_model.isDir(index))
             return;
         for (QModelIndex p = index.parent(); p.isValid(); p = p.parent())
             m_tree->expand(p);
         m_tree->setCurrentIndex(index);
-        m_tree->scrollTo(index);
+        m_revealed = QPersistentModelIndex(index);
+        KeepInView();
     }
-    void SetStatusText(const QString& text) override { m_status->setText(text); }
-    QString Selected() const { return m_model.filePath(m_tree->currentIndex()); }
+    void KeepInView() {
+        if (m_revealed.isValid() && m_tree->currentIndex() == m_revealed)
+            m_tree->scrollTo(m_revealed, QAbstractItemView::PositionAtCenter);
+    }
 
-private:
     FolderBrowserEvents* m_events;
     QFileSystemModel m_model;
     QTreeView* m_tree = nullptr;
     QLabel* m_status;
+    QPersistentModelIndex m_revealed; // the folder kept in view, until the user moves on
 };
 } // namespace
 
@@ -128,7 +158,7 @@ int QtFileDialogs::Run(FileDialogRequest& request) {
 
 BOOL QtFolderChooser::Choose(const FolderRequest& request, QString& folder) {
     FolderDialog dialog(request);
-    if (dialog.exec() != QDialog::Accepted)
+    if (RunModal(dialog) != QDialog::Accepted)
         return FALSE;
     const QString chosen = dialog.Selected();
     if (chosen.isEmpty() || !QFileInfo(chosen).isDir())

@@ -28,6 +28,7 @@ CConfirmFileReplaceDialog::CConfirmFileReplaceDialog(QWidget* parent) : Dialog(p
     grid->addWidget(newIcon, 3, 0, 2, 1);
     grid->addWidget(WithId(new QLabel(this), IDC_NEW_SIZE), 3, 1);
     grid->addWidget(WithId(new QLabel(this), IDC_NEW_DATE), 4, 1);
+    grid->setColumnStretch(1, 1); // the texts stand next to their file picture
     texts->addLayout(grid);
     auto* buttons = new QHBoxLayout;
     ChoiceButtons(this, buttons,

@@ -8,7 +8,6 @@
 #include "framework/Clock.h"
 #include "framework/CommandTarget.h"
 #include "framework/DragRunner.h"
-#include "framework/FolderChooser.h"
 #include "framework/Profile.h"
 #include "framework/Prompter.h"
 #include "framework/Shell.h"
@@ -17,6 +16,7 @@
 #include "framework/ui/CommandActions.h"
 #include "resources/ResourceIds.h"
 #include "resources/Strings.h"
+#include "shell/BrowseFolderDialog.h"
 #include "shell/DisplayFlags.h"
 #include "shell/PrivateFolder.h"
 #include "shell/ProgressDialog.h"
@@ -752,11 +752,12 @@ void CFileList::OnTransferDsoToPc() {
                      MB_ICONEXCLAMATION);
         return;
     }
-    QString folder = Profile::GetString(QStringLiteral("MassStorage"), QStringLiteral("DropPath"));
-    FolderRequest request;
-    request.owner = this;
-    if (!FolderChooser::Instance().Choose(request, folder))
+    // The folder chosen last, remembered across runs, is where the browser opens.
+    CBrowseFolderDialog browser(
+        Profile::GetString(QStringLiteral("MassStorage"), QStringLiteral("DropPath")));
+    if (browser.DoModal() != IDOK)
         return;
+    QString folder = browser.GetFolderPath();
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
     Profile::WriteString(QStringLiteral("MassStorage"), QStringLiteral("DropPath"), folder);

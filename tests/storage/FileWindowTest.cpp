@@ -15,6 +15,7 @@
 #include "shell/FakeProgressHost.h"
 #include "shell/QuorvexApp.h"
 #include "shell/ui/MainFrame.h"
+#include "shell/ui/Pictures.h"
 #include "shell/ui/SharedDialogs.h"
 #include "shell/ui/SplashWnd.h"
 #include "sim/core/RolpServer.h"
@@ -636,6 +637,16 @@ TEST_F(FileWindowTest, TransferCommandsMoveFilesBothWaysAndRememberTheFolder) {
     EXPECT_EQ(copy.readAll(), original.readAll());
     EXPECT_EQ(Profile::GetString("MassStorage", "DropPath"), pc + "/");
 
+    // the next transfer, also after a restart (the profile read afresh), opens the browser there
+    Profile::UseFile(profile.File());
+    {
+        ScriptedFolderChooser chooser;
+        chooser.CancelAtEnd();
+        EXPECT_TRUE(list->OnCmdMsg(ID_FILES_TO_PC, nullptr));
+        ASSERT_EQ(chooser.requests.size(), 1);
+        EXPECT_EQ(chooser.requests[0].startFolder, pc + "/");
+    }
+
     // nothing selected: the message, no folder asked for
     list->clearSelection();
     {
@@ -692,5 +703,24 @@ TEST(ConfirmFileReplaceDialog, EachButtonGivesItsChoiceAndTheFieldsShowTheTexts)
         EXPECT_EQ(shown,
                   (QStringList{"REPORT.TXT", "1'234", "12-MAR-2007 14:25", "99", "09-FEB-2024 07:05:03"}));
     }
+    ReplaceQuestion::Install(nullptr);
+}
+
+TEST(ConfirmFileReplaceDialog, BothFilesHaveTheFilePictureBesideThem) {
+    ASSERT_FALSE(LoadIconResource(CConfirmFileReplaceDialog::IDC_ICON_FILE).isNull());
+    InstallConfirmFileReplaceDialog();
+    ScriptedDialogs dialogs;
+    int pictures = 0;
+    dialogs.Act([&](QDialog& dialog) {
+        auto& d = static_cast<CConfirmFileReplaceDialog&>(dialog);
+        EXPECT_FALSE(d.GetDlgItem<QLabel>(CConfirmFileReplaceDialog::IDC_ICON_FILE)->pixmap().isNull());
+        for (QLabel* label : d.findChildren<QLabel*>())
+            pictures += label->pixmap().isNull() ? 0 : 1;
+        d.grab().save(QStringLiteral(QUORVEX_BIN_DIR "/replace-dialog.png"));
+        return int(QDialog::Rejected);
+    });
+    ReplaceQuestion::Instance().Ask(
+        {"REPORT.TXT", "1'234", "12-MAR-2007 14:25", "99", "09-FEB-2024 07:05:03"});
+    EXPECT_EQ(pictures, 3); // the question, the existing file, the new file
     ReplaceQuestion::Install(nullptr);
 }
