@@ -246,7 +246,14 @@ TEST_F(FileDragDropTest, CopiedFilesPasteIntoAnotherDirectoryAlsoAfterARefreshAD
     EXPECT_EQ(Fetches(), 1);
     EXPECT_EQ(QFileInfo(AppPaths::DropFolder()).permissions() & (QFile::ReadOther | QFile::ReadGroup), 0);
 
-    // the instrument gone as well: a message, no files
+    // the instrument gone as well, and the copy with it: a message, no files
+    app.m_DeviceList.RemoveAll();
+    ASSERT_TRUE(QFile::remove(AppPaths::DropFolder() + "/REPORT.TXT"));
+    prompter.Answer(IDOK);
+    EXPECT_TRUE(clipboard.MimeData()->urls().isEmpty());
+    EXPECT_EQ(prompter.Texts().value(0), "Failed to get file from scope");
+
+    // text on the clipboard offers no files to paste
     clipboard.SetText("other");
     EXPECT_FALSE(clipboard.OffersFileUrls());
 }
