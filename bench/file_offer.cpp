@@ -6,7 +6,6 @@
 
 #include "comm/NetworkDevice.h"
 #include "framework/AppPaths.h"
-#include "framework/DragRunner.h"
 #include "sim/core/RolpServer.h"
 #include "sim/core/SimPersonalities.h"
 #include "storage/ui/FileDataSource.h"
@@ -25,17 +24,6 @@ constexpr qint64 FILE_BYTES = 100 * 1000 * 1000;
 constexpr int RUNS = 3;
 
 using Clock = std::chrono::steady_clock;
-
-// A drag whose button is up: a request is the one after the drop.
-class ReleasedDrag : public DragRunner {
-public:
-    Qt::DropAction Run(QObject*, QMimeData* data, Qt::DropActions, Qt::DropAction) override {
-        delete data;
-        return Qt::IgnoreAction;
-    }
-    Qt::MouseButtons Buttons() override { return Qt::NoButton; }
-    bool EscapePressed() override { return false; }
-};
 
 // Seconds until the source names its copy, which must hold data; -1 when it does not.
 double TimeToData(CFileDataSource& source, const QByteArray& data) {
@@ -88,8 +76,7 @@ int main(int argc, char** argv) {
     offer.FileNames = {QStringLiteral("big.bin")};
     offer.Sizes = {uint64_t(FILE_BYTES)};
     offer.TotalBytes = uint64_t(FILE_BYTES);
-    ReleasedDrag drag;
-    DragRunner::Install(&drag);
+    // Without a window system a drag reports no held button: a request is the one after the drop.
 
     double best[4] = {0, 0, 0, 0};
     for (int run = 0; run < RUNS; ++run) {
@@ -106,7 +93,6 @@ int main(int argc, char** argv) {
             best[i] = run == 0 ? times[i] : std::min(best[i], times[i]);
         }
     }
-    DragRunner::Install(nullptr);
     Report("drop to data", best[0]);
     Report("paste to data (first request)", best[1]);
     Report("paste to data (second request)", best[2]);

@@ -28,16 +28,6 @@ enum : int {
     IDS_FETCH_FAILED = 10954,
 };
 
-const char* const kClassicKeywords[] = {"CARD", "FLPY", "HDD", "VDISK"};
-
-int ClassicDiskType(const QString& keyword) {
-    for (int type = DISK_CARD; type <= DISK_VIRTUAL; ++type) {
-        if (keyword == QLatin1String(kClassicKeywords[type]))
-            return type;
-    }
-    return DISK_NONE;
-}
-
 QString SizeText(uint64_t bytes) {
     return bytes > 0xFFFFFFFFull ? FormatSizeText64(bytes) : FormatSizeText(uint32_t(bytes));
 }
@@ -158,7 +148,7 @@ BOOL FetchFilesToTemp(const FileOffer& offer, const QString& folder, QWidget* pa
 
     if (!offer.DriveLetters) {
         // The files are read relative to the medium's directory: the one they were copied from.
-        CScopeDisk disk(ClassicDiskType(offer.Path), device.get());
+        CScopeDisk disk(CScopeDisk::TypeOfKeyword(offer.Path), device.get());
         if (disk.ScopeDiskType == DISK_NONE || !disk.ChangeDirectory(offer.Directory)) {
             progress.DestroyWindow();
             QvMessageBox(LoadResString(IDS_FETCH_FAILED), MB_ICONEXCLAMATION);

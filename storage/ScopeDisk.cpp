@@ -135,6 +135,18 @@ bool CScopeDisk::IsDriveLetterDevice() const {
     return m_pDevice && m_pDevice->ModelFamily != FAMILY_CLASSIC;
 }
 
+QString CScopeDisk::KeywordOfType(int type) {
+    return IsFixedType(type) ? QString::fromLatin1(kFixedMedia[type].keyword) : QString();
+}
+
+int CScopeDisk::TypeOfKeyword(const QString& keyword) {
+    for (int type = DISK_CARD; type <= DISK_VIRTUAL; ++type) {
+        if (keyword == QLatin1String(kFixedMedia[type].keyword))
+            return type;
+    }
+    return DISK_NONE;
+}
+
 QString CScopeDisk::GetDiskKeyword() const {
     if (IsDriveLetterDevice())
         return DriveLetter ? QString(QLatin1Char(DriveLetter)) : QString();

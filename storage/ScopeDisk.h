@@ -62,6 +62,9 @@ public:
     QString SetDiskType(int type);
     // "MC0", "FD0", "HD0", "VD0" ("MC0" for any other type).
     static QString GetOptionCode(int type);
+    // The keyword of a fixed medium type 0..3 ("" otherwise), and the type a keyword names (DISK_NONE).
+    static QString KeywordOfType(int type);
+    static int TypeOfKeyword(const QString& keyword);
     // Classic: "Memory Card", "Floppy Disk", "Hard Disk", "Virtual Disk" ("Memory Card" for any other
     // type); drive-letter: DisplayName.
     QString GetDiskName(int type) const;

@@ -12,6 +12,15 @@ namespace {
 constexpr qint64 kOnePasteMs = 2000;
 } // namespace
 
+bool CFileDataSource::AcceptsDrag(const QMimeData* data) {
+    const bool offers = data && data->hasFormat(UriListFormat());
+    return AcceptsDraggedFiles(offers, offers ? data->urls() : QList<QUrl>());
+}
+
+QStringList CFileDataSource::DroppedPaths(const QMimeData* data) {
+    return data && data->hasFormat(UriListFormat()) ? LocalPaths(data->urls()) : QStringList();
+}
+
 CFileDataSource::CFileDataSource(FileOffer offer, bool clipboardCopy)
     : m_offer(std::move(offer)), m_gate(clipboardCopy) {}
 

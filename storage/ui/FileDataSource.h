@@ -21,6 +21,11 @@ public:
     static QString UriListFormat() { return QStringLiteral("text/uri-list"); }
     static QString CopiedFilesFormat() { return QStringLiteral("x-special/gnome-copied-files"); }
 
+    // Whether a drag entering the tree or the list may be dropped (AcceptsDraggedFiles on its data).
+    static bool AcceptsDrag(const QMimeData* data);
+    // The PC files a drop or a paste brings; empty when it brings none.
+    static QStringList DroppedPaths(const QMimeData* data);
+
     CFileDataSource(FileOffer offer, bool clipboardCopy);
 
     QStringList formats() const override;

@@ -69,7 +69,6 @@ enum : int {
 
 constexpr int kMessageImage = 2;
 constexpr int kDiskMenuKey = 10;
-const char* const kClassicKeywords[] = {"CARD", "FLPY", "HDD", "VDISK"};
 const char* const kColumnTitles[] = {"Name", "Size", "Type", "Date"};
 
 } // namespace
@@ -256,8 +255,7 @@ void CFileList::PressDiskMenuKeys() {
     QString menu;
     if (!Disk || DiskType < DISK_CARD || DiskType > DISK_VIRTUAL || !Disk->GetMenuText(menu))
         return;
-    const qsizetype at =
-        menu.indexOf(QString::fromLatin1(kClassicKeywords[DiskType]) + QStringLiteral(" UTIL"));
+    const qsizetype at = menu.indexOf(CScopeDisk::KeywordOfType(DiskType) + QStringLiteral(" UTIL"));
     if (at < 1 || at > 15)
         return;
     Disk->PressFrontPanelKey(kDiskMenuKey);
@@ -420,11 +418,8 @@ void CFileList::OnUpdatePaste(CommandState& state) {
 }
 
 void CFileList::OnPaste() {
-    const QMimeData* data = Clipboard::Instance().MimeData();
-    if (!data || !data->hasFormat(CFileDataSource::UriListFormat()))
-        return;
     // Files this window copied are fetched from the instrument here, then written like dropped ones.
-    DropFiles(LocalPaths(data->urls()));
+    DropFiles(CFileDataSource::DroppedPaths(Clipboard::Instance().MimeData()));
 }
 
 void CFileList::DropFiles(const QStringList& pcPaths) {
@@ -454,9 +449,7 @@ void CFileList::OnBeginDrag() {
 }
 
 void CFileList::dragEnterEvent(QDragEnterEvent* event) {
-    const QMimeData* data = event->mimeData();
-    const bool offers = data && data->hasFormat(CFileDataSource::UriListFormat());
-    DropAccepted = AcceptsDraggedFiles(offers, offers ? data->urls() : QList<QUrl>());
+    DropAccepted = CFileDataSource::AcceptsDrag(event->mimeData());
     event->accept();
 }
 
@@ -477,14 +470,9 @@ void CFileList::dragLeaveEvent(QDragLeaveEvent* event) {
 
 void CFileList::dropEvent(QDropEvent* event) {
     DropAccepted = false;
-    const QMimeData* data = event->mimeData();
-    if (!data || !data->hasFormat(CFileDataSource::UriListFormat())) {
-        event->ignore();
-        return;
-    }
     event->setDropAction(Qt::CopyAction);
     event->accept();
-    DropFiles(LocalPaths(data->urls()));
+    DropFiles(CFileDataSource::DroppedPaths(event->mimeData()));
 }
 
 // ---- Delete, create --------------------------------------------------------------------------------

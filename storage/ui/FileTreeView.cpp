@@ -55,8 +55,6 @@ enum : int {
     IMAGE_DIRECTORY_SELECTED = 6,
 };
 
-const char* const kClassicKeywords[] = {"CARD", "FLPY", "HDD", "VDISK"};
-
 // Re-entry of the selection handler: a reload selects items, which would run it again.
 bool g_inSelectionChange = false;
 
@@ -418,7 +416,7 @@ BOOL CFileTreeView::GetItemPath(const QTreeWidgetItem* item, QString& path) cons
     const int type = CScopeDisk().DiskTypeFromName(medium->text(0));
     if (type < DISK_CARD || type > DISK_VIRTUAL)
         return FALSE;
-    path = QString::fromLatin1(kClassicKeywords[type]);
+    path = CScopeDisk::KeywordOfType(type);
     return TRUE;
 }
 
@@ -785,9 +783,7 @@ void CFileTreeView::RestoreMediumDirectory(const QString& keyword) {
 // ---- Drops -----------------------------------------------------------------------------------------
 
 void CFileTreeView::dragEnterEvent(QDragEnterEvent* event) {
-    const QMimeData* data = event->mimeData();
-    const bool offers = data && data->hasFormat(CFileDataSource::UriListFormat());
-    DropAccepted = AcceptsDraggedFiles(offers, offers ? data->urls() : QList<QUrl>());
+    DropAccepted = CFileDataSource::AcceptsDrag(event->mimeData());
     event->accept();
 }
 
@@ -808,14 +804,13 @@ void CFileTreeView::dragLeaveEvent(QDragLeaveEvent* event) {
 }
 
 void CFileTreeView::dropEvent(QDropEvent* event) {
-    const QMimeData* data = event->mimeData();
     QTreeWidgetItem* target = itemAt(event->position().toPoint());
-    if (!data || !data->hasFormat(CFileDataSource::UriListFormat()) || !target) {
+    if (!target) {
         DropAccepted = false;
         event->ignore();
         return;
     }
     event->setDropAction(Qt::CopyAction);
     event->accept();
-    DropFilesOnItem(target, LocalPaths(data->urls()));
+    DropFilesOnItem(target, CFileDataSource::DroppedPaths(event->mimeData()));
 }
