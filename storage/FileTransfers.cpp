@@ -2,6 +2,7 @@
 
 #include "comm/ScopeDevice.h"
 #include "framework/Prompter.h"
+#include "resources/Strings.h"
 #include "shell/PrivateFolder.h"
 #include "shell/RemoteFileName.h"
 #include "storage/CommandName.h"
@@ -18,6 +19,8 @@
 #include <cstring>
 
 namespace {
+
+enum : int { IDS_UNSAFE_NAME = 10950 };
 
 class NoReplace : public ReplaceQuestion {
 public:
@@ -231,10 +234,7 @@ int CopyFileToScope(CScopeDevice& scope, CScopeDisk& target, const QString& medi
 BOOL WriteDownloadedFile(const QString& folder, const QString& instrumentName, const QByteArray& data,
                          QString* writtenPath) {
     if (!IsSafeRemoteFileName(instrumentName)) {
-        QvMessageBox(
-            QStringLiteral("The DSO file name \"%1\" cannot be used as a PC file name: file skipped.")
-                .arg(instrumentName),
-            MB_ICONEXCLAMATION);
+        QvMessageBox(LoadResString(IDS_UNSAFE_NAME).arg(instrumentName), MB_ICONEXCLAMATION);
         return FALSE;
     }
     const QString path = QDir(folder).filePath(instrumentName);
