@@ -3,6 +3,10 @@
 
 #include "QtTestSupport.h"
 
+#include <QMimeData>
+#include <QPointer>
+#include <QUrl>
+
 #include <gtest/gtest.h>
 
 TEST(FileDialogs, FiltersInQtForm) {
@@ -53,6 +57,32 @@ TEST(Services, FallbacksDoNothingHarmful) {
     Clipboard::Instance().SetText("x");
     EXPECT_EQ(Clipboard::Instance().Text(), "x");
     EXPECT_FALSE(Clipboard::Instance().SetImage("not a bmp"));
+}
+
+TEST(Services, TheMemoryClipboardOwnsItsDataAndTellsWhenFilesAreOnOffer) {
+    MemoryClipboard clipboard;
+    EXPECT_EQ(clipboard.MimeData(), nullptr);
+    EXPECT_FALSE(clipboard.OffersFileUrls());
+    auto* files = new QMimeData;
+    files->setUrls({QUrl::fromLocalFile("/tmp/a.bin")});
+    QPointer<QMimeData> watch(files);
+    clipboard.SetMimeData(files);
+    EXPECT_EQ(clipboard.MimeData(), files);
+    EXPECT_TRUE(clipboard.OffersFileUrls());
+    EXPECT_TRUE(clipboard.Text().isEmpty());
+
+    // text replaces the data, which the clipboard deletes; text alone offers no files
+    clipboard.SetText("x");
+    EXPECT_TRUE(watch.isNull());
+    EXPECT_EQ(clipboard.MimeData(), nullptr);
+    EXPECT_FALSE(clipboard.OffersFileUrls());
+    auto* text = new QMimeData;
+    text->setText("plain");
+    clipboard.SetMimeData(text);
+    EXPECT_FALSE(clipboard.OffersFileUrls());
+    EXPECT_TRUE(clipboard.Text().isEmpty());
+    clipboard.SetMimeData(nullptr);
+    EXPECT_EQ(clipboard.MimeData(), nullptr);
 }
 
 TEST(Services, WaitCursorsNestAndEndOnce) {

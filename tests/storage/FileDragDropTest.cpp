@@ -8,6 +8,7 @@
 #include "framework/Clipboard.h"
 #include "framework/CommandTarget.h"
 #include "framework/StandardIds.h"
+#include "framework/ui/QtServices.h"
 #include "resources/ResourceIds.h"
 #include "storage/FileOffer.h"
 #include "storage/FileTransfers.h"
@@ -256,6 +257,23 @@ TEST_F(FileDragDropTest, CopiedFilesPasteIntoAnotherDirectoryAlsoAfterARefreshAD
     // text on the clipboard offers no files to paste
     clipboard.SetText("other");
     EXPECT_FALSE(clipboard.OffersFileUrls());
+}
+
+TEST_F(FileDragDropTest, TheWindowSystemsClipboardCarriesACopyToItsPaste) {
+    StartDrives();
+    QtClipboard system;
+    Clipboard::Install(&system);
+    SelectRows({"REPORT.TXT"});
+    list->OnCopy();
+    ASSERT_TRUE(system.OffersFileUrls());
+    EXPECT_TRUE(dynamic_cast<const CFileDataSource*>(system.MimeData()));
+    EXPECT_EQ(Fetches(), 0);
+    Select("SUB");
+    list->OnPaste();
+    EXPECT_EQ(Read(Media("C/DATA/SUB/REPORT.TXT")), QByteArray(1234, 'r'));
+    system.SetMimeData(nullptr);
+    EXPECT_FALSE(system.OffersFileUrls());
+    Clipboard::Install(&clipboard);
 }
 
 TEST_F(FileDragDropTest, TheFetchShowsItsProgressAndLeavesOutWhatCannotBeAPcFileWhole) {
