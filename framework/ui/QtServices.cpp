@@ -237,11 +237,12 @@ Qt::DropAction QtDragRunner::Run(QObject* source, QMimeData* data, Qt::DropActio
         delete data;
         return Qt::IgnoreAction;
     }
+    // The drag and its data are Qt's from here on. On X11 another program asks for the dropped data
+    // only after exec has returned, so the drag must not be deleted here: Qt keeps it until that
+    // program is done, and deletes it itself where nothing can ask later.
     auto* drag = new QDrag(source);
     drag->setMimeData(data);
-    const Qt::DropAction done = drag->exec(actions, defaultAction);
-    drag->deleteLater();
-    return done;
+    return drag->exec(actions, defaultAction);
 }
 
 Qt::MouseButtons QtDragRunner::Buttons() {

@@ -41,7 +41,11 @@ public:
     }
 
     void SetCaption(const QString& caption) override { setWindowTitle(caption); }
-    void SetText(const QString& text) override { m_text->setText(text); }
+    void SetText(const QString& text) override {
+        m_text->setText(text);
+        // The window grows with a longer text rather than cutting it off.
+        resize(size().expandedTo(sizeHint()));
+    }
     void SetRange(int low, int high) override { m_bar->setRange(low, high); }
     void SetPos(int pos) override { m_bar->setValue(pos); }
     void HideCancel() override {

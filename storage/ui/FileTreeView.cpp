@@ -32,6 +32,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScopeGuard>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QToolBar>
@@ -716,10 +717,10 @@ BOOL CFileTreeView::WritePcFilesToItem(QTreeWidgetItem* target, const QStringLis
     const FileTreeItemKind kind = GetItemKind(target);
     if (kind == ITEM_NONE || kind == ITEM_ROOT)
         return FALSE;
-    CurrentDiskName = GetDiskItemName(target);
+    const QString targetDiskName = GetDiskItemName(target);
     std::shared_ptr<CDevice> device = Device();
     CScopeDisk* disk = DiskOfItem(target);
-    if (!device || !disk || FindDiskIndex(CurrentDiskName) < 0)
+    if (!device || !disk || FindDiskIndex(targetDiskName) < 0)
         return FALSE;
     QString mediumText;
     if (IsDriveLetter())
@@ -732,6 +733,21 @@ BOOL CFileTreeView::WritePcFilesToItem(QTreeWidgetItem* target, const QStringLis
                              TRUE, progressWindow ? TRUE : FALSE);
     progress.SetText(QStringLiteral("Please wait !"));
     progress.SetPos(1);
+    // Unless something is written (the target is then reloaded and shown), the window and the medium
+    // go back to the directory the window shows: its delete, create and listing commands work there.
+    const QString shownDir = CurrentDir;
+    const QString shownDiskName = CurrentDiskName;
+    const QString diskDir = disk->CurrentDirectory;
+    CurrentDiskName = targetDiskName;
+    bool written = false;
+    auto restore = qScopeGuard([&] {
+        if (written)
+            return;
+        CurrentDir = shownDir;
+        CurrentDiskName = shownDiskName;
+        if (disk->CurrentDirectory != diskDir)
+            disk->ChangeDirectory(diskDir);
+    });
     if (kind == ITEM_MEDIUM)
         CurrentDir = IsDriveLetter() ? QStringLiteral("\\") : QStringLiteral("VELMAR_1.DIR");
     else
@@ -741,7 +757,6 @@ BOOL CFileTreeView::WritePcFilesToItem(QTreeWidgetItem* target, const QStringLis
 
     CScopeDevice scope(device.get());
     ReplaceChoice choice = REPLACE_NO;
-    bool written = false;
     int position = 2;
     for (const QString& path : pcPaths) {
         progress.SetPos(position);

@@ -140,6 +140,12 @@ TEST_F(QtProgressTest, TheOwnerIsDisabledAndTheWindowStaysUsable) {
         EXPECT_EQ(window->windowTitle(), "Transfer");
         progress.SetText("Copying a.trc");
         EXPECT_EQ(window->findChild<QLabel*>("1031")->text(), "Copying a.trc");
+        // a text longer than the window was made for: the window grows to show all of it
+        progress.SetText(
+            "52,428,800 bytes will be transfered from the scope.\nPlease be patient ! And more.");
+        QCoreApplication::processEvents();
+        auto* label = window->findChild<QLabel*>("1031");
+        EXPECT_GE(label->width(), label->sizeHint().width());
         progress.SetPos(40);
         EXPECT_EQ(window->findChild<QProgressBar*>("1029")->value(), 40);
 

@@ -148,6 +148,33 @@ TEST_F(FileDragDropTest, DroppedPcFilesGoWhereTheyAreDroppedAndFoldersAreRefused
         DragOnto(tree, trace.get(), PointOf("PROBE (D:)"));
     }
     EXPECT_EQ(Read(Media("D/trace 1.trc")), "new trace");
+
+    // nothing written (No to the question): the window and the medium stay in the directory shown,
+    // so a refresh, a delete or a drag there still means that directory
+    Select("DATA");
+    {
+        QFile there(Media("C/DATA/SUB/REPORT.TXT"));
+        ASSERT_TRUE(there.open(QIODevice::WriteOnly));
+        there.write("sub's own");
+    }
+    const QString report = PcFile("REPORT.TXT", "from the PC");
+    std::unique_ptr<QMimeData> reportData(PcFiles({report}));
+    TakeCommands();
+    {
+        ScriptedReplace replace({REPLACE_NO});
+        DragOnto(tree, reportData.get(), PointOf("SUB"));
+        EXPECT_EQ(replace.asked.size(), 1);
+    }
+    EXPECT_EQ(tree->CurrentDir, "\\DATA\\");
+    const QStringList switches = TakeCommands().filter("DIRECTORY DISK,C,ACTION,SWITCH");
+    ASSERT_GE(switches.size(), 2);
+    EXPECT_EQ(switches.first(), "DIRECTORY DISK,C,ACTION,SWITCH,'\\DATA\\SUB\\'");
+    EXPECT_EQ(switches.last(), "DIRECTORY DISK,C,ACTION,SWITCH,'\\DATA\\'");
+    tree->OnUpdate(nullptr, 0);
+    EXPECT_EQ(tree->currentItem()->text(0), "DATA");
+    EXPECT_TRUE(Find(*tree, "SUB"));
+    EXPECT_TRUE(Column(*list, 1).contains("1'234")); // DATA's REPORT.TXT, not SUB's
+    EXPECT_EQ(Read(Media("C/DATA/SUB/REPORT.TXT")), "sub's own");
 }
 
 TEST_F(FileDragDropTest, ADragFromTheListReadsNothingUntilTheDropAndThenWritesItThere) {
