@@ -92,8 +92,9 @@ void CTerminalInputView::CreateToolBars() {
     auto* main = dynamic_cast<CMainFrame*>(theApp.GetMainWnd());
     if (!main || m_wndDeviceBar)
         return;
-    m_wndDeviceBar = MakeCommandToolBar(QStringLiteral("Terminal"), IDR_TERMINAL,
-                                 {ID_TERMINAL_REMOTE, ID_TERMINAL_LOCAL, 0, ID_TERMINAL_DEVICE_CLEAR}, main);
+    m_wndDeviceBar =
+        MakeCommandToolBar(QStringLiteral("Terminal"), IDR_TERMINAL,
+                           {ID_TERMINAL_REMOTE, ID_TERMINAL_LOCAL, 0, ID_TERMINAL_DEVICE_CLEAR}, main);
     main->DockBesideMainToolBar(m_wndDeviceBar);
     QList<int> macroIds{ID_MACRO_EDITOR, 0};
     for (int id = ID_MACRO1; id <= ID_MACRO8; ++id)

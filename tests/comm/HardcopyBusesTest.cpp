@@ -8,11 +8,11 @@
 #include "comm/VisaDevice.h"
 #include "comm/VisaLibrary.h"
 #include "display/DisplayImageSteps.h"
-#include "support/ScriptedPrompter.h"
 #include "display/ScreenImage.h"
 #include "sim/core/SerialTransport.h"
 #include "sim/core/SimGpibBus.h"
 #include "sim/core/SimVisaBus.h"
+#include "support/ScriptedPrompter.h"
 
 #include "FakeBusLibrary.h"
 #include "ScreenCheck.h"

@@ -5,10 +5,10 @@
 #include "comm/NetworkDevice.h"
 #include "comm/TraceTool.h"
 #include "display/DisplayImageSteps.h"
-#include "support/ScriptedPrompter.h"
 #include "display/ScreenImage.h"
 #include "sim/core/RolpServer.h"
 #include "sim/core/SimPersonalities.h"
+#include "support/ScriptedPrompter.h"
 
 #include "ScreenCheck.h"
 

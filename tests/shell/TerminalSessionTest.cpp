@@ -6,12 +6,12 @@
 #include "comm/NetworkDevice.h"
 #include "framework/Clock.h"
 #include "framework/Profile.h"
-#include "support/ScriptedPrompter.h"
-#include "support/ScriptedServices.h"
-#include "support/TestProfile.h"
 #include "shell/TerminalRules.h"
 #include "sim/core/RolpServer.h"
 #include "support/ScriptedDevice.h"
+#include "support/ScriptedPrompter.h"
+#include "support/ScriptedServices.h"
+#include "support/TestProfile.h"
 
 #include "QtTestSupport.h"
 

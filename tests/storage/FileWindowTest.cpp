@@ -4,6 +4,7 @@
 #include "FileWindowFixture.h"
 
 #include "QtPrinters.h"
+#include "QtTestSupport.h"
 #include "comm/NetworkDevice.h"
 #include "framework/AppPaths.h"
 #include "framework/Clock.h"
@@ -28,7 +29,6 @@
 #include "support/ScriptedServices.h"
 #include "support/TestMainFrame.h"
 #include "support/TestProfile.h"
-#include "QtTestSupport.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
