@@ -5,6 +5,7 @@
 #include "framework/WaitCursor.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QUrl>
 
 namespace {
@@ -47,6 +48,10 @@ bool CFileDataSource::CopiesWhole() const {
 }
 
 QStringList CFileDataSource::Render() {
+    if (m_rendering)
+        return {};
+    m_rendering = true;
+    const auto done = qScopeGuard([this] { m_rendering = false; });
     if (m_dragging) {
         DragRunner& drag = DragRunner::Instance();
         m_gate.SetDragState(

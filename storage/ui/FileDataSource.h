@@ -57,6 +57,9 @@ private:
     FileOffer m_offer;
     FileRenderGate m_gate;
     bool m_dragging = false;
+    // A request that comes while a rendering waits for the instrument (events run meanwhile) gets
+    // nothing: the link carries one transfer at a time.
+    bool m_rendering = false;
     QStringList m_copies;
     QList<qint64> m_copySizes;
     // The formats one paste asks for count as one request.

@@ -320,9 +320,17 @@ TEST_F(FileDragDropTest, TheFetchShowsItsProgressAndLeavesOutWhatCannotBeAPcFile
     {
         FakeHost progress;
         QList<int> positions;
-        progress.atPos = [&](int pos) { positions << pos; };
+        int nested = -1;
+        progress.atPos = [&](int pos) {
+            positions << pos;
+            // another request while the files are read (events run meanwhile) gets nothing
+            if (pos == 44)
+                nested = int(clipboard.MimeData()->urls().size());
+        };
         EXPECT_EQ(clipboard.MimeData()->urls().size(), 3);
         EXPECT_EQ(positions, (QList<int>{0, 44, 33, 66, 100, 100}));
+        EXPECT_EQ(nested, 0);
+        EXPECT_EQ(Fetches(), 3);
         EXPECT_EQ(progress.caption, "Quorvex File transfer progress");
         EXPECT_TRUE(progress.text.endsWith(" bytes will be transfered from the scope.\nPlease be patient !"))
             << progress.text.toStdString();
