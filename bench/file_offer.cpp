@@ -74,7 +74,6 @@ int main(int argc, char** argv) {
     offer.DriveLetters = true;
     offer.Path = QStringLiteral("C:\\");
     offer.FileNames = {QStringLiteral("big.bin")};
-    offer.Sizes = {uint64_t(FILE_BYTES)};
     offer.TotalBytes = uint64_t(FILE_BYTES);
     // Without a window system a drag reports no held button: a request is the one after the drop.
 

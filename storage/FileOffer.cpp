@@ -135,9 +135,8 @@ BOOL FetchFilesToTemp(const FileOffer& offer, const QString& folder, QWidget* pa
         QvMessageBox(LoadResString(IDS_FETCH_FAILED), MB_ICONEXCLAMATION);
         return FALSE;
     }
-    PrepareTempFolder(folder, true);
     QString problem;
-    if (!MakePrivateFolder(folder, &problem)) {
+    if (!PrepareTempFolder(folder, true, &problem)) {
         QvMessageBox(LoadResString(IDS_CANNOT_OPEN_FILE).arg(folder) + QLatin1Char('\n') + problem,
                      MB_ICONEXCLAMATION);
         return FALSE;

@@ -5,11 +5,12 @@
 // into the program's drop folder (AppPaths::DropFolder) only when a drop has happened or a paste asks,
 // and the data names those local copies.
 //
-//   FileOffer offer = ...;                        // the selected files, fixed at copy or drag time
-//   FileRenderGate gate(true);                     // a clipboard copy
+//   FileOffer offer = ...;                  // the selected files, fixed at copy or drag time
+//   FileRenderGate gate(true);              // a clipboard copy
 //   FileRenderGate::Decision d = gate.Request(copiesWhole);
-//   if (d.render) { ok = !d.fetch || FetchFilesToTemp(offer, folder, parent, &paths); gate.Rendered(d.fetch,
-//   ok); }
+//   bool ok = true;
+//   if (d.fetch) ok = FetchFilesToTemp(offer, folder, parent, &paths);
+//   gate.Rendered(d.fetch, ok);             // d.render: the copies are named
 //
 // The offer keeps the instrument path of every file, so a paste after the window changed directory,
 // was refreshed or closed still reads the files that were copied.
@@ -38,8 +39,7 @@ struct FileOffer {
     // Classic instruments: the directory file the files are in, switched to before they are read.
     QString Directory;
     QStringList FileNames;
-    // The sizes the list showed, and their sum.
-    QList<uint64_t> Sizes;
+    // The sum of the sizes the list showed.
     uint64_t TotalBytes = 0;
 
     // The disk keyword and the instrument name file i is read under.
@@ -83,10 +83,8 @@ public:
     // What the drag of this source has come to; a drop or cancel stays.
     void SetDragState(DragState state);
 
-    bool IsClipboardCopy() const { return m_clipboardCopy; }
     DragState State() const { return m_dragState; }
     int RenderCount() const { return m_requests; }
-    int Fetches() const { return m_fetches; }
 
 private:
     bool m_clipboardCopy;

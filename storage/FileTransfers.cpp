@@ -307,10 +307,13 @@ int TransferFilesToPc(CScopeDevice& scope, bool driveLetters, const QString& dir
     return written;
 }
 
-void PrepareTempFolder(const QString& folder, bool keep) {
-    QString problem;
-    if (!MakePrivateFolder(folder, &problem))
-        return;
+BOOL PrepareTempFolder(const QString& folder, bool keep, QString* problem) {
+    QString reason;
+    if (!MakePrivateFolder(folder, &reason)) {
+        if (problem)
+            *problem = reason;
+        return FALSE;
+    }
     QDir dir(folder);
     const QFileInfoList entries =
         dir.entryInfoList(QDir::Files | QDir::System | QDir::NoDotAndDotDot | QDir::NoSymLinks);
@@ -325,4 +328,5 @@ void PrepareTempFolder(const QString& folder, bool keep) {
     }
     if (!keep)
         dir.rmdir(folder);
+    return TRUE;
 }

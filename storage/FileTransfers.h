@@ -100,5 +100,6 @@ int TransferFilesToPc(CScopeDevice& scope, bool driveLetters, const QString& dir
                       const std::function<void(int)>& position = {});
 
 // Creates folder (private to the user) when missing and deletes the plain files in it, following no
-// link and leaving subfolders; unless keep is set the folder is then removed when empty.
-void PrepareTempFolder(const QString& folder, bool keep);
+// link and leaving subfolders; unless keep is set the folder is then removed when empty. FALSE, with
+// the reason in problem, when the folder cannot be made or is not the user's own.
+BOOL PrepareTempFolder(const QString& folder, bool keep, QString* problem = nullptr);

@@ -5,6 +5,7 @@
 #include "framework/Profile.h"
 #include "framework/WaitCursor.h"
 #include "shell/FileUtils.h"
+#include "waveform/TraceList.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -14,14 +15,7 @@ const QString kTraceFilter = QStringLiteral("Trace Files (*.trc)|*.trc|All Files
 } // namespace
 
 char WaveformConversionOptions::Delimiter() const {
-    switch (m_nDelimiterEnum) {
-    case 0:
-        return ' ';
-    case 2:
-        return '\t';
-    default:
-        return ',';
-    }
+    return TraceDelimiter(m_nDelimiterEnum);
 }
 
 void WaveformConversionOptions::Read(const QString& section) {

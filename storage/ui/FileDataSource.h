@@ -36,10 +36,7 @@ public:
     // What the drag came to once it ended (a drop that asked for no data still counts as one).
     void DragEnded(Qt::DropAction action);
 
-    const FileOffer& Offer() const { return m_offer; }
     const FileRenderGate& Gate() const { return m_gate; }
-    // The local copies the last rendering named.
-    const QStringList& Copies() const { return m_copies; }
 
     // The window the progress shows over, while it exists.
     QPointer<QWidget> Owner;

@@ -386,8 +386,7 @@ BOOL CFileList::FillDataSource() {
         if (!row->isSelected())
             continue;
         DataSource.FileNames << row->text(kColumnName);
-        DataSource.Sizes << ParseSizeText(row->text(kColumnSize));
-        DataSource.TotalBytes += DataSource.Sizes.last();
+        DataSource.TotalBytes += ParseSizeText(row->text(kColumnSize));
     }
     return TRUE;
 }
